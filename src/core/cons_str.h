@@ -1,0 +1,9 @@
+// Foundation: records, field tables, global initialisation, bit-sliced rows,
+// the matrix text format with its reader and writers, console input and the
+// random-code files.
+#pragma once
+
+#include "core/clock.h"
+#include "core/records.h"
+#include "core/report.h"
+#include "core/shared_state.h"

@@ -1,0 +1,59 @@
+#include "core/shared_state.h"
+
+#include <new>
+
+#include "core/report.h"
+
+namespace kodra {
+
+qmat mat;
+int32_t tr_flag = 0;
+int32_t invt_on = 0;
+imat col_colours;
+invt_record invt;
+
+int32_t NUMEQU = 0;
+int32_t stored_number = 0;
+imat stored_labels;
+uint8_t keep_labels = 0;
+uint8_t point_labels = 0;
+uint8_t geometry_check = 0;
+
+int32_t print_flags[44] = {};
+double elapsed_time = 0.0;
+std::FILE* results_file = nullptr;
+std::string output_path;
+
+uint8_t real_aut_mode = 0;
+uint8_t class_mode = 0;
+uint8_t partial_candidate = 0;
+uint8_t word_packing = 0;
+uint8_t pair_invariant_option = 0;
+
+qmat input_code;
+qmat dmatq;
+wmat codeword_store;
+
+void invt_allocate() {
+  if (!invt.storage.empty()) return;
+  const std::size_t len = static_cast<std::size_t>(MAXH);
+  bool done = false;
+  for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+    try {
+      invt.storage.assign(10 * len, 0);
+      done = true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!done) KODRA_FAIL("cons_str", "invt==NULL");
+  int32_t* base = invt.storage.data();
+  int32_t** arrays[] = {&invt.invcolval, &invt.INPinvcolval, &invt.pointnum, &invt.sortcol,
+                        &invt.brsize,    &invt.brval,        &invt.brnum,    &invt.colcell,
+                        &invt.colmark,   &invt.pointrank};
+  for (int32_t** array : arrays) {
+    *array = base;
+    base += len;
+  }
+}
+
+}  // namespace kodra

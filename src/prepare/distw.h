@@ -1,0 +1,5 @@
+// Preparation for canonical labelling: the incidence matrix of a code and its
+// column invariants.
+#pragma once
+
+#include "core/shared_state.h"

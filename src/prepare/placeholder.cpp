@@ -1,0 +1,2 @@
+// The preparation routines land in this folder.
+namespace kodra {}
