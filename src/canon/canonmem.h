@@ -1,4 +1,11 @@
-// Records of the canonical search: ordered partitions and integer lists.
+// Records of the canonical search (ordered partitions, integer lists) and the
+// work memory the search and its refinement run in.
+//
+// The work memory is sized by four capacities (levels, generators, columns,
+// rows of `mat`); every array has one entry more than its capacity so that
+// indices 0..capacity are valid. It is allocated by the first search, grows
+// when a search needs more, never shrinks, and nothing in it is allocated
+// while a search runs.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +31,58 @@ struct ilist {
   std::vector<int32_t> a;
   int32_t n = 0;
 };
+
+// ---- Capacities ----
+extern int32_t cap_levels, cap_gens, cap_cols, cap_rows;
+extern int32_t canonmem_ready;  // 1 while the memory is allocated
+
+// ---- Per level (index 0..cap_levels) ----
+extern std::vector<opart> colpart;  // column partition of the node at each level of the path
+extern std::vector<opart> rowpart;  // row partition of the node at each level
+extern std::vector<ilist> cand;     // candidate columns of each level
+extern std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
+extern ilist path, best_path, first_leaf_path;
+extern std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
+// Node-invariant cache: build stamp of each level's partitions (0: unknown),
+// and the stamp and value of the path-prefix part computed for that level.
+extern std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
+
+// ---- Per column (index 0..cap_cols) ----
+extern ilist col_splitters;  // column cells by which the rows are refined next
+extern std::vector<int32_t> col_largest, keep_list, col_autmap, orbit_index, stab_free,
+    stab_queue, stab_min, orbit_min, col_cellmap, start_colours, colour_count;
+
+// ---- Per row (index 0..cap_rows); `num` (canon.h) is per row too ----
+extern ilist row_splitters;  // row cells by which the columns are refined next
+extern std::vector<int32_t> row_largest, row_cellmap;
+
+// ---- Partitions of the search (canon_cols, canon_rows, col_orbits: canon.h) ----
+extern opart first_leaf_cols, col_work, col_new, col_orbits_work;
+extern opart first_leaf_rows, row_work, row_new;
+
+// ---- Refinement scratch (index 0..cap_cols + cap_rows) ----
+extern std::vector<int32_t> split_count, split_hist, split_pos, piece_start, piece_size,
+    piece_elems;
+// Cells of the partition being split that hold other than one element (the
+// only cells a split pass has to look at).
+extern std::vector<int32_t> open_cells;
+
+// Makes the memory fit a search of the current `mat` with the requested level
+// and generator counts (growth rule: a capacity that is reached grows, columns
+// and rows to the current size + 3, levels and generators by 3 over the old
+// capacity). Any failure ends the run with the assertion report.
+void canonmem_ensure(int32_t levels, int32_t gens);
+
+// Sets the capacities and allocates everything; false at the first failure
+// (what was allocated before stays allocated).
+bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R);
+
+// Releases what canonmem_alloc allocated; true at once when nothing is
+// allocated, false as soon as an expected array is missing.
+bool canonmem_free(int32_t L, int32_t G, int32_t C, int32_t R);
+
+// End-of-run release of the global records, the code arrays and this memory;
+// closes the results file. No command calls it.
+void release_all_globals();
 
 }  // namespace kodra

@@ -1,30 +1,662 @@
-// Placeholder until the canonical search lands: the identity labelling.
+// Canonical labelling of `mat` under row and column permutations by a
+// backtracking search over ordered partitions: only columns are
+// individualised, rows follow by equitable refinement. Nodes are ordered by
+// their node invariants and refinement hashes, leaves then by the permuted
+// matrix; the canonical leaf is the greatest. Leaves with equal matrices give
+// automorphisms, which prune the tree and give the group order.
+#include "canon/search.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "canon/automorphisms.h"
 #include "canon/canon.h"
+#include "canon/refine.h"
+#include "core/report.h"
 #include "core/shared_state.h"
 
 namespace kodra {
 
-int mat_canonize(int) {
-  auto identity = [](opart& p, int32_t count) {
-    p.elements.assign(static_cast<std::size_t>(count) + 1, 0);
-    p.start.assign(static_cast<std::size_t>(count) + 1, 0);
-    p.size.assign(static_cast<std::size_t>(count) + 1, 0);
-    for (int32_t i = 1; i <= count; ++i) {
-      p.elements[i] = i;
-      p.start[i] = i;
-      p.size[i] = 1;
+int32_t best_depth = 0, first_depth = 0, cur_depth = 0;
+int32_t cur_cmp = 0, cur_eq_best = 0, cur_eq_first = 0;
+
+namespace {
+
+constexpr const char* kUnit = "canon";
+
+// (v + x) reduced mod 11111 as a 32-bit signed sum would be: the sum wraps at
+// 2^32, the remainder keeps the sign of the dividend.
+inline int32_t add_mod11111(int32_t v, int32_t x) {
+  const int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(x));
+  return sum % 11111;
+}
+
+// a * b in 32-bit signed arithmetic with wrap-around.
+inline int32_t mul32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(a) * b)));
+}
+
+inline int32_t sign_of(int32_t d) { return (d > 0) - (d < 0); }
+
+void copy_colours(int mode) {
+  if (mode != 1) return;
+  const int32_t n = mat.n;
+  if (n > 0 && (col_colours.a.null() || col_colours.n < n)) KODRA_FAIL(kUnit, "col_colours.n<mat.n");
+  for (int32_t c = 1; c <= n; ++c) start_colours[c] = col_colours.a[0][c];
+}
+
+void new_best(int32_t Lf) {
+  colpart_copy(canon_cols, colpart[Lf]);
+  rowpart_copy(canon_rows, rowpart[Lf]);
+  for (int32_t i = 1; i <= Lf - 1; ++i) best_path.a[i] = path.a[i];
+  best_path.n = Lf - 1;
+  best_depth = cur_depth;
+  for (int32_t i = 1; i <= cur_depth; ++i) {
+    best_inv[i] = node_inv[i];
+    best_hash[i] = node_hash[i];
+  }
+  node_flags_after_new_best();
+}
+
+}  // namespace
+
+// ---- Candidates and individualisation ----
+
+void target_cell_first_largest(opart& p) {
+  int32_t best = 0, best_size = 0;
+  for (int32_t i = 1; i <= p.ncells; ++i) {
+    if (p.size[i] > best_size) {
+      best = i;
+      best_size = p.size[i];
     }
-    p.nelem = p.ncells = count;
-  };
-  identity(canon_cols, mat.n);
-  identity(canon_rows, mat.m);
-  aut_order = 1;
-  aut_nfactors = 0;
-  canon_cert = 0;
-  ngens = 0;
+  }
+  if (best == 0) {
+    std::printf("ERROR1\n");
+    std::fflush(stdout);
+    KODRA_FAIL(kUnit, "1");
+  }
+  p.target = best;
+}
+
+void target_cell_smallest(opart& p) {
+  int32_t best = 0, best_size = 0;
+  for (int32_t i = 1; i <= p.ncells; ++i) {
+    const int32_t s = p.size[i];
+    if (s > 1 && s < p.nelem && (best == 0 || s < best_size)) {
+      best = i;
+      best_size = s;
+    }
+  }
+  if (best == 0) {
+    std::printf("ERROR1\n");
+    std::fflush(stdout);
+    KODRA_FAIL(kUnit, "1");
+  }
+  p.target = best;
+}
+
+void target_cell_list(ilist& list, const opart& p) {
+  const int32_t st = p.start[p.target];
+  const int32_t sz = p.size[p.target];
+  std::copy(p.elements.begin() + st, p.elements.begin() + st + sz, list.a.begin() + 1);
+  list.n = sz;
+}
+
+namespace {
+
+// new := old with target cell t split into {first element} and the rest.
+void split_target(const opart& old_part, opart& new_part) {
+  const int32_t t = old_part.target;
+  const int32_t nc = old_part.ncells;
+  new_part.nelem = old_part.nelem;
+  new_part.ncells = nc + 1;
+  std::copy(old_part.elements.begin() + 1, old_part.elements.begin() + 1 + old_part.nelem,
+            new_part.elements.begin() + 1);
+  std::copy(old_part.start.begin() + 1, old_part.start.begin() + t, new_part.start.begin() + 1);
+  std::copy(old_part.size.begin() + 1, old_part.size.begin() + t, new_part.size.begin() + 1);
+  new_part.start[t] = old_part.start[t];
+  new_part.size[t] = 1;
+  new_part.start[t + 1] = old_part.start[t] + 1;
+  new_part.size[t + 1] = old_part.size[t] - 1;
+  std::copy(old_part.start.begin() + t + 1, old_part.start.begin() + nc + 1, new_part.start.begin() + t + 2);
+  std::copy(old_part.size.begin() + t + 1, old_part.size.begin() + nc + 1, new_part.size.begin() + t + 2);
+  col_splitters.a[1] = t;
+  col_splitters.n = 1;
+}
+
+}  // namespace
+
+int32_t individualize_first(const opart& old_part, opart& new_part) {
+  split_target(old_part, new_part);
+  return new_part.elements[new_part.start[old_part.target]];
+}
+
+void individualize_element(const opart& old_part, opart& new_part, int32_t x) {
+  split_target(old_part, new_part);
+  const int32_t st = old_part.start[old_part.target];
+  const int32_t end = st + old_part.size[old_part.target];
+  for (int32_t p = st; p < end; ++p) {
+    if (new_part.elements[p] == x) {
+      new_part.elements[p] = new_part.elements[st];
+      new_part.elements[st] = x;
+      return;
+    }
+  }
+}
+
+int32_t next_candidate(const ilist& list, int32_t current) {
+  int32_t best = 0;
+  for (int32_t i = 1; i <= list.n; ++i) {
+    const int32_t c = list.a[i];
+    if (c > current && (best == 0 || c < best)) best = c;
+  }
+  return best;
+}
+
+// ---- Node values ----
+
+namespace {
+
+int64_t stamp_counter = 0;
+
+// A level's partitions were (re)built: later invariants at that level may
+// reuse its cell maps and prefix part until the next rebuild.
+void stamp_level(int32_t L) { level_stamp[L] = ++stamp_counter; }
+
+// The literal sum: rows in increasing order, path levels inside, reduced
+// after every addition in 32-bit signed arithmetic.
+int32_t node_invariant_literal(const ilist& p, int32_t L) {
+  const int32_t m = mat.m;
+  const int32_t* pa = p.a.data();
+  const int32_t* cm = col_cellmap.data();
+  int32_t v = 0;
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    const int32_t rc = row_cellmap[r];
+    for (int32_t i = 1; i <= L; ++i) {
+      const int32_t c = pa[i];
+      if (row[c] == 1) v = add_mod11111(v, mul32(cm[c], rc));
+    }
+  }
+  return v;
+}
+
+// The rows with an incidence in each column of `mat` (column c: entries
+// column_rows[column_start[c] .. column_start[c + 1] - 1]), built before each
+// search; the storage grows to the largest matrix and is kept.
+std::vector<int32_t> column_start, column_rows;
+
+void build_column_lists() {
+  const int32_t m = mat.m, n = mat.n;
+  if (column_start.size() < static_cast<std::size_t>(n) + 2) column_start.resize(static_cast<std::size_t>(n) + 2);
+  std::fill(column_start.begin(), column_start.begin() + n + 2, 0);
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    for (int32_t c = 1; c <= n; ++c) column_start[c + 1] += row[c] == 1;
+  }
+  column_start[1] = 0;
+  for (int32_t c = 1; c <= n; ++c) column_start[c + 1] += column_start[c];
+  const std::size_t total = static_cast<std::size_t>(column_start[n + 1]);
+  if (column_rows.size() < total + 1) column_rows.resize(total + 1);
+  std::vector<int32_t>& fill = column_rows;
+  // Second pass: rows in increasing order within each column.
+  std::vector<int32_t>& next = column_start;  // advanced, then restored
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    for (int32_t c = 1; c <= n; ++c) {
+      if (row[c] == 1) fill[static_cast<std::size_t>(next[c]++)] = r;
+    }
+  }
+  for (int32_t c = n; c >= 1; --c) column_start[c + 1] = column_start[c];
+  column_start[1] = 0;
+}
+
+// Sum of the row cells of the rows with an incidence in column c.
+inline int64_t row_cells_on_column(int32_t c) {
+  int64_t s = 0;
+  const int32_t* rows = column_rows.data();
+  for (int32_t k = column_start[c], e = column_start[c + 1]; k < e; ++k) s += row_cellmap[rows[k]];
+  return s;
+}
+
+}  // namespace
+
+// Every term is a product of two cell indices, at most n * m; when n * m plus
+// the running remainder stays below 2^31 nothing wraps, the terms can be
+// summed in any order, and the part of the path above level L (the same for
+// every candidate of the level) is computed once per build of the level.
+int32_t node_invariant(const ilist& p, int32_t L) {
+  const int64_t stamp = level_stamp.empty() ? 0 : level_stamp[L];
+  if (stamp == 0 || cellmap_stamp != stamp) {
+    colpart_cell_map(colpart[L]);
+    rowpart_cell_map(rowpart[L]);
+    cellmap_stamp = stamp;
+  }
+  const bool no_wrap = static_cast<int64_t>(mat.n) * mat.m + 11111 < (int64_t{1} << 31) &&
+                       column_start.size() >= static_cast<std::size_t>(mat.n) + 2;
+  if (!no_wrap || stamp == 0) return node_invariant_literal(p, L);
+  if (prefix_stamp[L] != stamp) {
+    int64_t part = 0;
+    for (int32_t i = 1; i < L; ++i) {
+      const int32_t c = p.a[i];
+      part += col_cellmap[c] * row_cells_on_column(c);
+    }
+    prefix_value[L] = part % 11111;
+    prefix_stamp[L] = stamp;
+  }
+  const int32_t c = p.a[L];
+  return static_cast<int32_t>((prefix_value[L] + col_cellmap[c] * row_cells_on_column(c)) % 11111);
+}
+
+int32_t node_invariant_rowseq(const ilist& p, int32_t L) {
+  const opart& R = rowpart[L];
+  int32_t v = 0;
+  for (int32_t j = 1; j <= R.ncells; ++j) {
+    for (int32_t q = R.start[j], e = R.start[j] + R.size[j]; q < e; ++q) {
+      const uint8_t* row = mat.a[R.elements[q]];
+      for (int32_t s = 1; s <= L; ++s) {
+        if (row[p.a[s]] == 1) v = add_mod11111(v, mul32(j, s));
+      }
+    }
+  }
+  return v;
+}
+
+namespace {
+
+// Rows with an incidence in the last path column, with the cell maps of
+// level L - 1 in col_cellmap and row_cellmap.
+std::vector<int32_t> rows_on_last_column(const ilist& p, int32_t L) {
+  colpart_cell_map(colpart[L - 1]);
+  rowpart_cell_map(rowpart[L - 1]);
+  std::vector<int32_t> rows;
+  const int32_t x = p.a[L];
+  for (int32_t r = 1; r <= mat.m; ++r) {
+    if (mat.a[r][x] == 1) rows.push_back(r);
+  }
+  return rows;
+}
+
+}  // namespace
+
+int32_t node_invariant_pairs(const ilist& p, int32_t L) {
+  if (L < 2) return 1;
+  const std::vector<int32_t> rows = rows_on_last_column(p, L);
+  int32_t v = 0;
+  for (int32_t r : rows) {
+    const uint8_t* row = mat.a[r];
+    for (int32_t c = 1; c <= mat.n; ++c) {
+      if (row[c] == 1) v = add_mod11111(v, col_cellmap[c] + row_cellmap[r]);
+    }
+  }
+  return v;
+}
+
+int32_t node_invariant_triples(const ilist& p, int32_t L) {
+  if (L < 2) return 1;
+  const std::vector<int32_t> rows = rows_on_last_column(p, L);
+  int32_t v = 0;
+  for (std::size_t a = 0; a < rows.size(); ++a) {
+    for (std::size_t b = a + 1; b < rows.size(); ++b) {
+      const uint8_t* ra = mat.a[rows[a]];
+      const uint8_t* rb = mat.a[rows[b]];
+      for (int32_t c = 1; c <= mat.n; ++c) {
+        if (ra[c] == 1 && rb[c] == 1)
+          v = add_mod11111(v, row_cellmap[rows[a]] + row_cellmap[rows[b]] + col_cellmap[c]);
+      }
+    }
+  }
+  return v;
+}
+
+int32_t node_invariant_quads(const ilist& p, int32_t L) {
+  if (L < 2) return 1;
+  const std::vector<int32_t> rows = rows_on_last_column(p, L);
+  int32_t v = 0;
+  for (std::size_t a = 0; a < rows.size(); ++a) {
+    for (std::size_t b = a + 1; b < rows.size(); ++b) {
+      for (std::size_t d = b + 1; d < rows.size(); ++d) {
+        const uint8_t* ra = mat.a[rows[a]];
+        const uint8_t* rb = mat.a[rows[b]];
+        const uint8_t* rd = mat.a[rows[d]];
+        for (int32_t c = 1; c <= mat.n; ++c) {
+          if (ra[c] == 1 && rb[c] == 1 && rd[c] == 1)
+            v = add_mod11111(v, row_cellmap[rows[a]] + row_cellmap[rows[b]] + row_cellmap[rows[d]] +
+                                    col_cellmap[c]);
+        }
+      }
+    }
+  }
+  return v;
+}
+
+int node_test_invariant(const ilist& p, int32_t L) {
+  node_inv[L] = node_invariant(p, L);
+  cur_depth = L;
+  if (L == 1) {
+    eq_best[1] = cur_eq_best = node_inv[1] == best_inv[1];
+    cmp_best[1] = cur_cmp = sign_of(node_inv[1] - best_inv[1]);
+    eq_first[1] = cur_eq_first = node_inv[1] == first_inv[1];
+  } else {
+    eq_best[L] = cur_eq_best = eq_best[L - 1] == 1 && L <= best_depth && node_inv[L] == best_inv[L];
+    eq_first[L] = cur_eq_first =
+        eq_first[L - 1] == 1 && L <= first_depth && node_inv[L] == first_inv[L];
+    if (cmp_best[L - 1] != 0) {
+      cmp_best[L] = cur_cmp = cmp_best[L - 1];
+    } else if (L > best_depth) {
+      cmp_best[L] = cur_cmp = 1;
+    } else {
+      cmp_best[L] = cur_cmp = sign_of(node_inv[L] - best_inv[L]);
+    }
+  }
+  return (cur_cmp == 1 || cur_eq_first == 1 || cur_eq_best == 1) ? 1 : 0;
+}
+
+int node_test_hash() {
+  const int32_t L = cur_depth;
+  if (eq_best[L] == 1) {
+    if (L <= best_depth && node_hash[L] == best_hash[L]) {
+      cur_eq_best = 1;
+    } else {
+      eq_best[L] = cur_eq_best = 0;
+    }
+  }
+  if (eq_first[L] == 1) {
+    if (L <= first_depth && node_hash[L] == first_hash[L]) {
+      cur_eq_first = 1;
+    } else {
+      eq_first[L] = cur_eq_first = 0;
+    }
+  }
+  if (cmp_best[L] == 0) {
+    if (L > best_depth) {
+      cmp_best[L] = cur_cmp = 1;
+      return 1;
+    }
+    cur_cmp = sign_of(node_hash[L] - best_hash[L]);
+    if (cur_cmp != 0) cmp_best[L] = cur_cmp;
+  }
+  return (cur_cmp == 1 || cur_eq_first == 1 || cur_eq_best == 1) ? 1 : 0;
+}
+
+void node_flags_after_new_best() {
+  const int32_t d = cur_depth, f = first_depth;
+  for (int32_t i = 1; i <= d; ++i) {
+    cmp_best[i] = 0;
+    eq_best[i] = 1;
+  }
+  const int32_t lo = std::min(d, f), hi = std::max(d, f);
+  int32_t same = 1;
+  for (int32_t i = 1; i <= lo; ++i) {
+    if (same && (node_inv[i] != first_inv[i] || node_hash[i] != first_hash[i])) same = 0;
+    eq_first[i] = same;
+  }
+  for (int32_t i = lo + 1; i <= hi; ++i) eq_first[i] = 0;
+}
+
+void node_flags_after_new_best_inverted() {
+  const int32_t d = cur_depth, f = first_depth;
+  for (int32_t i = 1; i <= d; ++i) {
+    cmp_best[i] = 0;
+    eq_best[i] = 1;
+  }
+  const int32_t lo = std::min(d, f), hi = std::max(d, f);
+  int32_t same = 1;
+  for (int32_t i = 1; i <= lo; ++i) {
+    if (same && !(node_inv[i] != first_inv[i] || node_hash[i] != first_hash[i])) same = 0;
+    eq_first[i] = same;
+  }
+  for (int32_t i = lo + 1; i <= hi; ++i) eq_first[i] = 0;
+}
+
+void node_flags_reset() {
+  for (int32_t i = 1; i <= cur_depth; ++i) {
+    cmp_best[i] = 0;
+    eq_first[i] = 1;
+    eq_best[i] = 1;
+  }
+}
+
+// Entries other than 1 count as no incidence, as in the refinement, so that
+// the order of leaves and the automorphisms agree with the partitions.
+int leaf_compare(const opart& C, const opart& R, const opart& C2, const opart& R2) {
+  const int32_t m = R.nelem, n = C.nelem;
+  const int32_t* ce = C.elements.data();
+  const int32_t* ce2 = C2.elements.data();
+  for (int32_t i = 1; i <= m; ++i) {
+    const uint8_t* a = mat.a[R.elements[i]];
+    const uint8_t* b = mat.a[R2.elements[i]];
+    for (int32_t k = 1; k <= n; ++k) {
+      const bool x = a[ce[k]] == 1;
+      const bool y = b[ce2[k]] == 1;
+      if (x != y) return x ? 1 : 2;
+    }
+  }
+  for (int32_t k = 1; k <= n; ++k) col_autmap[ce[k]] = ce2[k];
+  for (int32_t i = 1; i <= m; ++i) num.a[R.elements[i]] = R2.elements[i];
   return 0;
 }
 
-std::string aut_order_text() { return std::to_string(aut_order); }
+void list_copy(ilist& destination, const ilist& source) {
+  if (destination.a.size() < static_cast<std::size_t>(source.n) + 1) destination.a.resize(source.n + 1);
+  std::copy(source.a.begin() + 1, source.a.begin() + 1 + source.n, destination.a.begin() + 1);
+  destination.n = source.n;
+}
+
+void node_values_copy(node_values& destination, const node_values& source) {
+  const std::size_t len = static_cast<std::size_t>(source.n) + 1;
+  if (destination.inv.size() < len) destination.inv.resize(len);
+  if (destination.hash.size() < len) destination.hash.resize(len);
+  std::copy(source.inv.begin() + 1, source.inv.begin() + len, destination.inv.begin() + 1);
+  std::copy(source.hash.begin() + 1, source.hash.begin() + len, destination.hash.begin() + 1);
+  destination.n = source.n;
+}
+
+// ---- The search ----
+
+bool first_path(int32_t& level) {
+  int32_t L = 1;
+  refine_equitable(colpart[1], rowpart[1], 0);
+  stamp_level(1);
+  while (!part_is_discrete(colpart[L])) {
+    target_cell_first_largest(colpart[L]);
+    target_cell_list(cand[L], colpart[L]);
+    const int32_t x = individualize_first(colpart[L], colpart[L + 1]);
+    path.a[L] = x;
+    path.n = L;
+    node_inv[L] = node_invariant(path, L);
+    rowpart_copy(rowpart[L + 1], rowpart[L]);
+    refine_equitable(colpart[L + 1], rowpart[L + 1], 1);
+    stamp_level(L + 1);
+    node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
+    L += 1;
+    if (L >= cap_levels - 1) {
+      search_running = 0;
+      search_status = 3;
+      level = L;
+      return false;
+    }
+  }
+  path.n = cur_depth = L - 1;
+  level = L;
+  return true;
+}
+
+void canon_search(int mode) {
+  const int32_t n = mat.n;
+  search_running = 1;
+  aut_nfactors = 0;
+  best_depth = 0;
+  cur_depth = 0;
+  ngens = 0;
+  for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
+  cellmap_stamp = 0;
+  build_column_lists();
+  std::fill(level_stamp.begin(), level_stamp.end(), 0);
+  std::fill(prefix_stamp.begin(), prefix_stamp.end(), 0);
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  if (mode == 1) partition_from_values(colpart[1], start_colours);
+  orbits_init_discrete();
+  orbits_cell_map();
+
+  int32_t leaf_level = 0;
+  if (!first_path(leaf_level)) return;
+
+  const int32_t depth = cur_depth;
+  best_depth = first_depth = depth;
+  for (int32_t i = 1; i <= depth; ++i) {
+    best_inv[i] = first_inv[i] = node_inv[i];
+    best_hash[i] = first_hash[i] = node_hash[i];
+    cmp_best[i] = 0;
+    eq_first[i] = 1;
+    eq_best[i] = 1;
+  }
+  list_copy(best_path, path);
+  list_copy(first_leaf_path, path);
+  rowpart_copy(canon_rows, rowpart[leaf_level]);
+  rowpart_copy(first_leaf_rows, rowpart[leaf_level]);
+  colpart_copy(canon_cols, colpart[leaf_level]);
+  colpart_copy(first_leaf_cols, colpart[leaf_level]);
+  ngens = 0;
+
+  for (int32_t i = 1; i <= depth; ++i) tried[i] = 1;
+  int32_t o = 1;
+  uint64_t order = 1;
+  int32_t index = depth;
+  int32_t L = depth;
+
+  while (L != 0) {
+    if (tried[L] >= cand[L].n) {
+      L -= 1;
+      if (L < index) {
+        order *= static_cast<uint64_t>(o);
+        aut_factors[++aut_nfactors] = static_cast<uint32_t>(o);
+        o = 1;
+        index = L;
+      }
+      continue;
+    }
+    tried[L] += 1;
+    const int32_t next = next_candidate(cand[L], path.a[L]);
+    if (next == 0) {  // no greater candidate left: the level is exhausted
+      tried[L] = cand[L].n;
+      continue;
+    }
+    path.a[L] = next;
+    path.n = L;
+    if (L == index) {
+      if (orbit_index[first_leaf_path.a[L]] == orbit_index[path.a[L]]) o += 1;
+      if (orbit_min[path.a[L]] != 1) continue;
+    }
+    if (node_test_invariant(path, L) == 0) continue;
+
+    L += 1;
+    if (L >= cap_levels - 1) {
+      search_status = 3;
+      search_running = 0;
+      return;
+    }
+    tried[L] = 0;
+    path.a[L] = 0;
+    cand[L].n = 0;
+    rowpart_copy(rowpart[L], rowpart[L - 1]);
+    individualize_element(colpart[L - 1], colpart[L], path.a[L - 1]);
+    refine_equitable(colpart[L], rowpart[L], 1);
+    stamp_level(L);
+    node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
+    if (node_test_hash() != 1) {
+      L -= 1;
+      continue;
+    }
+    if (!part_is_discrete(colpart[L])) {
+      target_cell_first_largest(colpart[L]);
+      target_cell_list(cand[L], colpart[L]);
+      if (L > index) candidates_orbit_minima(cand[L], path, L - 1);
+      continue;
+    }
+
+    // A leaf.
+    cand[L].n = 0;
+    const int32_t Lf = L;
+    const int r = leaf_compare(colpart[Lf], rowpart[Lf], canon_cols, canon_rows);
+    if (r == 0) {
+      bool at_index = false;
+      if (orbits_join_automorphism() == 1) {
+        if (generator_store() == 0) return;
+        if (orbit_min[path.a[index]] == 0) {
+          L = index;
+          at_index = true;
+        }
+        if (orbit_index[first_leaf_path.a[index]] == orbit_index[path.a[index]]) o += 1;
+      }
+      if (!at_index) L = best_path_divergence(path, best_path, Lf - 1);
+    }
+    if (r == 1 && cur_eq_best == 1 && best_depth == cur_depth) {
+      new_best(Lf);
+    } else if (cur_cmp == 1) {
+      new_best(Lf);
+    }
+    const int r2 = leaf_compare(colpart[Lf], rowpart[Lf], first_leaf_cols, first_leaf_rows);
+    if (r2 == 0) {
+      if (orbits_join_automorphism() == 1) {
+        if (generator_store() == 0) return;
+        o += 1;
+      }
+      L = index;
+    }
+  }
+
+  aut_order = order;
+  if (best_depth > 0) {
+    uint32_t cert = 1;
+    for (int32_t i = 1; i <= best_depth; ++i)
+      cert = (cert + static_cast<uint32_t>(best_inv[i]) * static_cast<uint32_t>(i)) % 1111111u;
+    canon_cert = cert;
+  } else {
+    canon_cert = static_cast<uint32_t>(trace_hash % 1111111u);
+  }
+  search_running = 0;
+}
+
+namespace {
+
+// After a stop on a capacity, the growth rule adds 3 per call; a search that
+// needs many more levels (or generators) would be re-run for every step of 3.
+// The capacity is raised here by repeated calls of the same rule until it has
+// doubled (bounded by what this matrix can ever need: a path individualises
+// at most n - 1 columns, and every stored generator merges two column
+// orbits). The capacities do not enter any result of a completed search, so
+// this saves re-runs without changing what a search finds.
+void grow_more(int32_t status, int32_t levels, int32_t gens) {
+  const int32_t bound = mat.n + 3;
+  if (status == 3) {
+    const int32_t goal = std::min(std::max(2 * cap_levels, cap_levels + 3), std::max(bound, cap_levels));
+    while (cap_levels < goal) canonmem_ensure(std::max(levels, cap_levels), gens);
+  } else if (status == 1) {
+    const int32_t goal = std::min(std::max(2 * cap_gens, cap_gens + 3), std::max(bound, cap_gens));
+    while (cap_gens < goal) canonmem_ensure(levels, std::max(gens, cap_gens));
+  }
+}
+
+}  // namespace
+
+int mat_canonize(int mode) {
+  canonmem_ensure(30, 30);
+  search_status = 0;
+  copy_colours(mode);
+  canon_search(mode);
+  int32_t levels = 30, gens = 31;
+  while (search_status != 0) {
+    const int32_t status = search_status;
+    if (status == 3) levels += 10;
+    if (status == 1) gens += 10;
+    canonmem_ensure(levels, gens);
+    grow_more(status, levels, gens);
+    copy_colours(mode);
+    search_status = 0;
+    canon_search(mode);
+  }
+  return 0;
+}
 
 }  // namespace kodra

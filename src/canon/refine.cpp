@@ -1,0 +1,389 @@
+#include "canon/refine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/report.h"
+#include "core/shared_state.h"
+
+namespace kodra {
+
+uint64_t trace_hash = 0;
+int32_t all_cells = 0;
+int64_t cellmap_stamp = 0;
+
+namespace {
+
+// (h + mult * start * size) mod `mod`: the product wraps in 32-bit signed
+// arithmetic, the sum and the remainder are taken in unsigned 64-bit
+// arithmetic. Written without signed overflow: the exact product (below 2^63)
+// is truncated to 32 bits and sign-extended.
+inline uint64_t hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
+  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
+  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
+}
+
+// The pieces of a cell whose counts are in split_count[1..sz]: histogram,
+// pieces in increasing count, hash contributions, stable counting sort of
+// `el` into piece_elems (left untouched when the cell is one piece). Returns
+// the number of pieces.
+inline int32_t pieces_from_counts(const int32_t* el, int32_t sz, int32_t minv, int32_t maxv,
+                                  int64_t mult, uint64_t mod) {
+  int32_t* cnt = split_count.data();
+  int32_t* out = piece_elems.data();
+  if (minv == maxv) {
+    piece_start[1] = 1;
+    piece_size[1] = sz;
+    trace_hash = hash_step(trace_hash, mult, 1, sz, mod);
+    return 1;
+  }
+  int32_t* hist = split_hist.data();
+  int32_t* pos = split_pos.data();
+  std::fill(hist + minv, hist + maxv + 1, 0);
+  for (int32_t p = 1; p <= sz; ++p) ++hist[cnt[p]];
+  int32_t pieces = 0;
+  int32_t b = 1;
+  for (int32_t v = minv; v <= maxv; ++v) {
+    const int32_t h = hist[v];
+    if (h == 0) continue;
+    ++pieces;
+    piece_start[pieces] = b;
+    piece_size[pieces] = h;
+    trace_hash = hash_step(trace_hash, mult, b, h, mod);
+    pos[v] = b;
+    b += h;
+  }
+  for (int32_t p = 1; p <= sz; ++p) out[pos[cnt[p]]++] = el[p - 1];
+  return pieces;
+}
+
+// W := the partition assembled in `assembled` (start and size of its cells):
+// storage is exchanged when both have the same capacity, copied otherwise.
+void take_cells(opart& W, opart& assembled, int32_t ncells) {
+  if (W.start.size() == assembled.start.size() && W.size.size() == assembled.size.size()) {
+    std::swap(W.start, assembled.start);
+    std::swap(W.size, assembled.size);
+  } else {
+    std::copy(assembled.start.begin() + 1, assembled.start.begin() + 1 + ncells, W.start.begin() + 1);
+    std::copy(assembled.size.begin() + 1, assembled.size.begin() + 1 + ncells, W.size.begin() + 1);
+  }
+  W.ncells = ncells;
+}
+
+// open_cells[1..count] := the cells of W that do not hold exactly one element.
+int32_t list_open_cells(const opart& W) {
+  int32_t count = 0;
+  int32_t* out = open_cells.data();
+  const int32_t* wz = W.size.data();
+  for (int32_t i = 1; i <= W.ncells; ++i) {
+    if (wz[i] != 1) out[++count] = i;
+  }
+  return count;
+}
+
+// Splits every cell of W by one splitter; `split_one` gives the pieces of one
+// cell. Singleton cells are one piece each without count or hash, so only the
+// open cells (open_cells[1..nopen], increasing) are visited. Pieces keep the
+// positions of their cell: elements are rewritten in place and the cell
+// table is rebuilt only once a cell has split (or an empty cell vanished).
+// Returns true when the cell table changed (open_cells is then refreshed).
+template <class SplitOne>
+bool split_all_cells(opart& W, opart& assembled, int32_t& nopen, SplitOne split_one) {
+  if (nopen == 0) return false;
+  int32_t k = 0;       // cells of the new table so far
+  int32_t done = 0;    // cells of W dealt with so far
+  bool moved = false;  // false while the new table equals W's so far
+  int32_t* ns = assembled.start.data();
+  int32_t* nz = assembled.size.data();
+  const int32_t* ws = W.start.data();
+  const int32_t* wz = W.size.data();
+  auto keep_singletons = [&](int32_t upto) {  // W's cells done+1 .. upto are singletons
+    const int32_t count = upto - done;
+    if (moved) {
+      std::copy(ws + done + 1, ws + upto + 1, ns + k + 1);
+      std::copy(wz + done + 1, wz + upto + 1, nz + k + 1);
+    }
+    k += count;
+    done = upto;
+  };
+  auto start_moving = [&]() {
+    moved = true;
+    std::copy(ws + 1, ws + 1 + k, ns + 1);
+    std::copy(wz + 1, wz + 1 + k, nz + 1);
+  };
+  const int32_t* open = open_cells.data();
+  for (int32_t j = 1; j <= nopen; ++j) {
+    const int32_t i = open[j];
+    keep_singletons(i - 1);
+    done = i;
+    const int32_t sz = wz[i];
+    const int32_t st = ws[i];
+    if (sz == 0) {  // an empty cell yields no pieces
+      if (!moved) start_moving();
+      continue;
+    }
+    const int32_t pieces = split_one(i);
+    if (pieces == 1) {
+      ++k;
+      if (moved) {
+        ns[k] = st;
+        nz[k] = sz;
+      }
+      continue;
+    }
+    if (!moved) start_moving();
+    std::copy(piece_elems.begin() + 1, piece_elems.begin() + 1 + sz, W.elements.begin() + st);
+    for (int32_t p = 1; p <= pieces; ++p) {
+      ++k;
+      ns[k] = st + piece_start[p] - 1;
+      nz[k] = piece_size[p];
+    }
+  }
+  if (!moved) return false;
+  keep_singletons(W.ncells);
+  take_cells(W, assembled, k);
+  nopen = list_open_cells(W);
+  return true;
+}
+
+// R := work (exchange of storage when possible).
+void take_partition(opart& R, opart& work) {
+  if (R.elements.size() == work.elements.size() && R.start.size() == work.start.size() &&
+      R.size.size() == work.size.size()) {
+    std::swap(R.elements, work.elements);
+    std::swap(R.start, work.start);
+    std::swap(R.size, work.size);
+    R.ncells = work.ncells;
+    R.nelem = work.nelem;
+  } else {
+    colpart_copy(R, work);
+  }
+}
+
+// Next splitters after a step that changed the number of cells: for every old
+// cell, its new cells except one largest (the first largest when `last` is
+// false, the last largest when it is true), in increasing index order.
+void next_splitters(const opart& old, const opart& work, ilist& splitters,
+                    std::vector<int32_t>& largest, bool last) {
+  splitters.n = 0;
+  int32_t j = 1;
+  int32_t* out = splitters.a.data();
+  int32_t n = 0;
+  for (int32_t o = 1; o <= old.ncells; ++o) {
+    const int32_t want = old.size[o];
+    const int32_t first = j;
+    int32_t sum = 0, best = 0, best_size = -1;
+    while (sum < want) {
+      const int32_t s = work.size[j];
+      sum += s;
+      if (last ? s >= best_size : s > best_size) {
+        best = j;
+        best_size = s;
+      }
+      ++j;
+    }
+    if (best == 0) continue;  // an empty old cell has no new cells
+    largest[o] = best;
+    for (int32_t c = first; c < j; ++c) {
+      if (c != best) out[++n] = c;
+    }
+  }
+  splitters.n = n;
+}
+
+}  // namespace
+
+bool part_is_discrete(const opart& p) {
+  const int32_t* sz = p.size.data();
+  for (int32_t i = 1; i <= p.ncells; ++i) {
+    if (sz[i] > 1) return false;
+  }
+  return true;
+}
+
+void parts_init_unit(opart& C, opart& R, const qmat& matrix) {
+  const int32_t n = matrix.n, m = matrix.m;
+  for (int32_t c = 1; c <= n; ++c) C.elements[c] = c;
+  C.ncells = 1;
+  C.nelem = n;
+  C.start[1] = 1;
+  C.size[1] = n;
+  for (int32_t r = 1; r <= m; ++r) R.elements[r] = r;
+  R.ncells = 1;
+  R.nelem = m;
+  R.start[1] = 1;
+  R.size[1] = m;
+}
+
+void partition_from_values(opart& C, const std::vector<int32_t>& colours) {
+  const int32_t n = C.nelem;
+  int32_t top = 0;
+  for (int32_t c = 1; c <= n; ++c) {
+    const int32_t v = colours[c];
+    if (v < 1 || v > n) KODRA_FAIL("canon", "(colour<1)||(colour>n)");
+    top = std::max(top, v);
+  }
+  int32_t* count = colour_count.data();
+  std::fill(count, count + top + 1, 0);
+  for (int32_t c = 1; c <= n; ++c) ++count[colours[c]];
+  C.ncells = top;
+  int32_t b = 1;
+  for (int32_t k = 1; k <= top; ++k) {
+    C.start[k] = b;
+    C.size[k] = count[k];
+    count[k] = b;  // next free position of colour k
+    b += C.size[k];
+  }
+  for (int32_t c = 1; c <= n; ++c) C.elements[count[colours[c]]++] = c;
+}
+
+void colpart_copy(opart& destination, const opart& source) {
+  destination.ncells = source.ncells;
+  destination.nelem = source.nelem;
+  std::copy(source.start.begin() + 1, source.start.begin() + 1 + source.ncells, destination.start.begin() + 1);
+  std::copy(source.size.begin() + 1, source.size.begin() + 1 + source.ncells, destination.size.begin() + 1);
+  std::copy(source.elements.begin() + 1, source.elements.begin() + 1 + source.nelem,
+            destination.elements.begin() + 1);
+}
+
+void rowpart_copy(opart& destination, const opart& source) { colpart_copy(destination, source); }
+
+void colpart_cell_map(const opart& C) {
+  cellmap_stamp = 0;
+  for (int32_t i = 1; i <= C.ncells; ++i) {
+    const int32_t st = C.start[i];
+    for (int32_t p = st, e = st + C.size[i]; p < e; ++p) col_cellmap[C.elements[p]] = i;
+  }
+}
+
+void rowpart_cell_map(const opart& R) {
+  cellmap_stamp = 0;
+  for (int32_t i = 1; i <= R.ncells; ++i) {
+    const int32_t st = R.start[i];
+    for (int32_t p = st, e = st + R.size[i]; p < e; ++p) row_cellmap[R.elements[p]] = i;
+  }
+}
+
+int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int32_t i) {
+  const int32_t sz = W.size[i];
+  const int32_t* el = W.elements.data() + W.start[i];
+  const int32_t slen = C.size[s];
+  const int32_t* cs = C.elements.data() + C.start[s];
+  int32_t* cnt = split_count.data();
+  int32_t minv = slen, maxv = 0;
+  if (slen == 1) {
+    const int32_t c = cs[0];
+    for (int32_t p = 1; p <= sz; ++p) {
+      const int32_t v = mat.a[el[p - 1]][c] == 1;
+      cnt[p] = v;
+      minv = std::min(minv, v);
+      maxv = std::max(maxv, v);
+    }
+  } else {
+    for (int32_t p = 1; p <= sz; ++p) {
+      const uint8_t* row = mat.a[el[p - 1]];
+      int32_t v = 0;
+      for (int32_t k = 0; k < slen; ++k) v += row[cs[k]] == 1;
+      cnt[p] = v;
+      minv = std::min(minv, v);
+      maxv = std::max(maxv, v);
+    }
+  }
+  if (sz == 0) return 0;
+  return pieces_from_counts(el, sz, minv, maxv, 3, 11);
+}
+
+int32_t colcell_split_by_rowcell(const opart& W, const opart& R, int32_t s, int32_t i) {
+  const int32_t sz = W.size[i];
+  const int32_t* el = W.elements.data() + W.start[i];
+  const int32_t slen = R.size[s];
+  const int32_t* rs = R.elements.data() + R.start[s];
+  int32_t* cnt = split_count.data();
+  std::fill(cnt + 1, cnt + sz + 1, 0);
+  for (int32_t k = 0; k < slen; ++k) {
+    const uint8_t* row = mat.a[rs[k]];
+    for (int32_t p = 1; p <= sz; ++p) cnt[p] += row[el[p - 1]] == 1;
+  }
+  if (sz == 0) return 0;
+  int32_t minv = cnt[1], maxv = cnt[1];
+  for (int32_t p = 2; p <= sz; ++p) {
+    minv = std::min(minv, cnt[p]);
+    maxv = std::max(maxv, cnt[p]);
+  }
+  return pieces_from_counts(el, sz, minv, maxv, 5, 33);
+}
+
+void rowpart_split_by_colcell(opart& W, const opart& C, int32_t s) {
+  int32_t nopen = list_open_cells(W);
+  split_all_cells(W, row_new, nopen, [&](int32_t i) { return rowcell_split_by_colcell(W, C, s, i); });
+}
+
+void colpart_split_by_rowcell(opart& W, const opart& R, int32_t s) {
+  int32_t nopen = list_open_cells(W);
+  split_all_cells(W, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(W, R, s, i); });
+}
+
+void rowpart_refine(opart& R, const opart& C) {
+  row_splitters.n = 0;
+  rowpart_copy(row_work, R);
+  int32_t nopen = list_open_cells(row_work);
+  for (int32_t k = 1; k <= col_splitters.n && nopen > 0; ++k) {
+    const int32_t s = col_splitters.a[k];
+    split_all_cells(row_work, row_new, nopen, [&](int32_t i) { return rowcell_split_by_colcell(row_work, C, s, i); });
+  }
+  if (all_cells == 1) {
+    all_cells = 0;
+    for (int32_t i = 1; i <= row_work.ncells; ++i) row_splitters.a[i] = i;
+    row_splitters.n = row_work.ncells;
+  } else {
+    if (row_work.ncells == R.ncells) return;
+    next_splitters(R, row_work, row_splitters, row_largest, false);
+  }
+  take_partition(R, row_work);
+}
+
+void colpart_refine(opart& C, const opart& R) {
+  col_splitters.n = 0;
+  colpart_copy(col_work, C);
+  int32_t nopen = list_open_cells(col_work);
+  for (int32_t k = 1; k <= row_splitters.n && nopen > 0; ++k) {
+    const int32_t s = row_splitters.a[k];
+    split_all_cells(col_work, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(col_work, R, s, i); });
+  }
+  if (all_cells == 1) {
+    all_cells = 0;
+    for (int32_t i = 1; i <= col_work.ncells; ++i) col_splitters.a[i] = i;
+    col_splitters.n = col_work.ncells;
+  } else {
+    if (col_work.ncells == C.ncells) return;
+    next_splitters(C, col_work, col_splitters, col_largest, true);
+  }
+  take_partition(C, col_work);
+}
+
+void refine_equitable(opart& C, opart& R, int mode) {
+  trace_hash = 0;
+  int32_t b = 0;
+  if (mode == 0) {
+    for (int32_t i = 1; i <= C.ncells; ++i) col_splitters.a[i] = i;
+    col_splitters.n = C.ncells;
+    b = 1;
+  }
+  all_cells = b;
+  rowpart_refine(R, C);
+  all_cells = b;
+  colpart_refine(C, R);
+  while (col_splitters.n > 0) {
+    const int32_t rows_before = R.ncells;
+    rowpart_refine(R, C);
+    if (R.ncells == rows_before) break;
+    if (row_splitters.n == 0) break;
+    const int32_t cols_before = C.ncells;
+    colpart_refine(C, R);
+    if (C.ncells == cols_before) break;
+  }
+  col_splitters.n = 0;
+}
+
+}  // namespace kodra

@@ -1,0 +1,69 @@
+// Equitable refinement of a column partition and a row partition of the 0/1
+// matrix `mat`, with the trace hash the search compares nodes by, the initial
+// partitions, copies and cell maps.
+//
+// A row cell is split by the number of incidences (entries equal to 1) its
+// rows have in one column cell, a column cell by the number its columns have
+// in one row cell; pieces come in increasing order of that count and keep the
+// relative order of their elements (stable). Everything is deterministic and
+// works in the work memory of canonmem.h: nothing is allocated here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "canon/canonmem.h"
+#include "core/records.h"
+
+namespace kodra {
+
+extern uint64_t trace_hash;  // reset by every refine_equitable
+extern int32_t all_cells;    // 1: the next step takes every resulting cell as splitter
+
+// True when every cell holds at most one element (equal to ncells == nelem
+// whenever no cell is empty; a partition of no elements is discrete).
+bool part_is_discrete(const opart& p);
+
+// C := one cell of columns 1..n, R := one cell of rows 1..m (of `matrix`).
+void parts_init_unit(opart& C, opart& R, const qmat& matrix);
+
+// C := cells by colour: cell k holds the columns of colour k in increasing
+// order, ncells = the largest colour; colours[c] for c = 1..C.nelem must lie in
+// 1..C.nelem (others end the run with the assertion report).
+void partition_from_values(opart& C, const std::vector<int32_t>& colours);
+
+void colpart_copy(opart& destination, const opart& source);
+void rowpart_copy(opart& destination, const opart& source);
+
+// Build stamp of the level whose cell maps col_cellmap and row_cellmap hold
+// (0 when unknown; the cell-map operations reset it).
+extern int64_t cellmap_stamp;
+
+// col_cellmap[c] / row_cellmap[r] := index of the cell that holds the element.
+void colpart_cell_map(const opart& C);
+void rowpart_cell_map(const opart& R);
+
+// Refines C and R of `mat` in place to an equitable pair and sets trace_hash.
+// Mode 0: from scratch; mode 1: after an individualisation, from the splitters
+// left in col_splitters.
+void refine_equitable(opart& C, opart& R, int mode);
+
+// One row step: R refined by every cell of C named in col_splitters; the next
+// splitters go to row_splitters.
+void rowpart_refine(opart& R, const opart& C);
+// One column step: C refined by every cell of R named in row_splitters.
+void colpart_refine(opart& C, const opart& R);
+
+// Every cell of W split by cell s of the other partition (pieces take the
+// place of their cell).
+void rowpart_split_by_colcell(opart& W, const opart& C, int32_t s);
+void colpart_split_by_rowcell(opart& W, const opart& R, int32_t s);
+
+// The pieces of cell i of W against cell s of the other partition: returns
+// their number; piece_start/piece_size[1..count] (start relative to the cell,
+// first piece 1) and, when there are two or more, piece_elems[1..size of
+// cell i] (elements piece after piece). Adds every piece to trace_hash.
+int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int32_t i);
+int32_t colcell_split_by_rowcell(const opart& W, const opart& R, int32_t s, int32_t i);
+
+}  // namespace kodra

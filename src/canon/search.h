@@ -1,0 +1,66 @@
+// The operations of the canonical labelling search (callers outside this
+// subsystem use only mat_canonize and the results in canon.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "canon/canonmem.h"
+
+namespace kodra {
+
+// Depths of the best leaf, the first leaf and the node tested last, and the
+// comparison state of that node against the best and the first leaf.
+extern int32_t best_depth, first_depth, cur_depth;
+extern int32_t cur_cmp, cur_eq_best, cur_eq_first;
+
+// One complete search with the current capacities (mode 1: initial column
+// colours from start_colours). Stops early with search_status 3 or 1.
+void canon_search(int mode);
+// First descent from the root to a leaf; false when it reached the level
+// capacity (search_status 3). The leaf is at level `level` (depth level - 1).
+bool first_path(int32_t& level);
+
+// Target := the first cell of greatest size.
+void target_cell_first_largest(opart& p);
+// Target := the first cell of smallest size among cells with 1 < size < nelem.
+void target_cell_smallest(opart& p);
+// list := the elements of the target cell, in cell order.
+void target_cell_list(ilist& list, const opart& p);
+// New := old with the first element of the target cell split off as a
+// singleton cell in the target's place; col_splitters := {target}. Returns it.
+int32_t individualize_first(const opart& old_part, opart& new_part);
+// The same with column x moved to the front of the target cell (the element
+// there takes x's old position).
+void individualize_element(const opart& old_part, opart& new_part, int32_t x);
+// Smallest element of the list greater than `current` (0 when there is none).
+int32_t next_candidate(const ilist& list, int32_t current);
+
+// Invariant of the node at level L (computed on colpart[L], rowpart[L]).
+int32_t node_invariant(const ilist& p, int32_t L);
+int32_t node_invariant_rowseq(const ilist& p, int32_t L);
+int32_t node_invariant_pairs(const ilist& p, int32_t L);
+int32_t node_invariant_triples(const ilist& p, int32_t L);
+int32_t node_invariant_quads(const ilist& p, int32_t L);
+// 1 keep, 0 prune.
+int node_test_invariant(const ilist& p, int32_t L);
+int node_test_hash();
+void node_flags_after_new_best();
+void node_flags_after_new_best_inverted();
+void node_flags_reset();
+
+// Compares the leaf (C, R) with the other leaf (C2, R2) by their permuted
+// incidence matrices read row by row: 1 greater, 2 smaller, 0 equal (then
+// col_autmap and num.a carry the leaf onto the other one).
+int leaf_compare(const opart& C, const opart& R, const opart& C2, const opart& R2);
+
+// A record of two int arrays with a count.
+struct node_values {
+  std::vector<int32_t> inv;
+  std::vector<int32_t> hash;
+  int32_t n = 0;
+};
+void list_copy(ilist& destination, const ilist& source);
+void node_values_copy(node_values& destination, const node_values& source);
+
+}  // namespace kodra

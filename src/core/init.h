@@ -1,0 +1,45 @@
+// One-time global initialisation and the small numeric helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kodra {
+
+// Clears geometry_check on every call; the first call (or the first after
+// globals_ready was reset) also sets the start values of the mode flags and
+// counters, the classification tables, the bit tables, marks the foundation's
+// records empty and allocates the invariant record.
+void init_globals();
+
+extern int globals_ready;                // 1 once init_globals has run
+extern uint64_t EA64[64];                // EA64[k] = 2^(k+1) - 1
+extern uint64_t ones_word;               // every bit set
+extern const uint64_t* const bitmask;    // bitmask[-1] = 0, bitmask[t] = 2^t (t = 0..63)
+
+// Frame of the linear-map check: column c = 1..k the image of unit vector c,
+// column 0 scratch (rows 1..k).
+extern int32_t frame_table[20][20];
+
+// C(n, a); 1 when a <= 0 or a > n. A running product past 2^57 - 1 ends the
+// run with the assertion report.
+uint64_t binomial(int n, int a);
+
+// Decimal text of value (buffer needs 12 characters); returns buffer.
+char* int_to_str(int value, char* buffer);
+std::string int_to_str(int value);
+
+// 0 when some column i in 1..count of frame_table equals column 0 in every
+// row 1..count, else 1.
+int no_column_like_first(int count);
+
+int64_t ipow64(int64_t a, int count);            // a^count, 1 for count <= 0
+double dpow(double a, int count);                // a^count
+void int_power(int a, int count, int* out);      // *out = a^count, 1 for count <= 0
+uint64_t proj_points(int a, int count);          // (a^count - 1) / (a - 1), a >= 2
+uint64_t proj_points_wrapper(int a, int count);
+int popcount64(const uint64_t* word);
+bool make_dir(const std::string& path);          // true when the folder exists afterwards
+int return_one();
+
+}  // namespace kodra

@@ -1,0 +1,35 @@
+// The matrix text format and its readers.
+//
+// A file holds any number of blocks, each opened by '?'; text between blocks
+// (anything without a '?') is skipped by the callers. After its '?' a block
+// has a header -- three decimal numbers m (rows), n (columns) and q (field
+// size), separated by any white space, line ends included -- whose rest of
+// line is the block's label, then m row lines. A row line is either in digit
+// form (no comma: the first n characters are the entries) or in comma form
+// (exactly n commas: the entries are the texts before them).
+//
+// Every fault of a block (unreadable header, m < 1 or n < 1, a field size
+// this system has no tables for, end of file inside the block, a malformed
+// row) ends the run with the assertion report (unit cons_str). The reader
+// checks every row before it shapes the record or switches the field tables,
+// so a faulty block never leaves half-changed state behind.
+#pragma once
+
+#include <cstdio>
+
+#include "core/records.h"
+
+namespace kodra {
+
+// Reads one block whose '?' the caller has already consumed: shapes `record`
+// to m x n over q, fills rows 1..m, sets k := m and the label, and switches
+// the field tables to q. The ordinal field is left to the caller.
+void read_qmat(std::FILE* f, qmat& record);
+
+// Older readers kept for completeness (no program calls them). After the
+// header they take n single characters per row: '0'..'9' give 0..9 and any
+// other character repeats the last value read (0 before the first).
+void read_qmat_old(std::FILE* f, qmat& record);
+void read_imat_old(std::FILE* f, imat& record);
+
+}  // namespace kodra

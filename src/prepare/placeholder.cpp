@@ -1,2 +1,0 @@
-// The preparation routines land in this folder.
-namespace kodra {}

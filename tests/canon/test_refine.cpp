@@ -1,0 +1,247 @@
+// Equitable refinement: hand-computed splits and hashes, the choice of the
+// pieces left out of the next splitters, and the equitability and
+// relabelling-invariance of the result on random matrices.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "canon/canonmem.h"
+#include "canon/refine.h"
+#include "canon/search.h"
+#include "core/records.h"
+#include "core/shared_state.h"
+
+using namespace kodra;
+
+namespace {
+
+void load(const std::vector<std::vector<int>>& M, int ncols = -1) {
+  const int m = static_cast<int>(M.size());
+  const int n = ncols >= 0 ? ncols : static_cast<int>(M[0].size());
+  qmat_init(mat, m, n, 2);
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= n; ++c) mat.a[r][c] = static_cast<uint8_t>(M[r - 1][c - 1]);
+  canonmem_ensure(30, 30);
+}
+
+std::vector<int> sizes(const opart& p) { return std::vector<int>(p.size.begin() + 1, p.size.begin() + 1 + p.ncells); }
+std::vector<int> elements(const opart& p) {
+  return std::vector<int>(p.elements.begin() + 1, p.elements.begin() + 1 + p.nelem);
+}
+std::vector<int> list(const ilist& l) { return std::vector<int>(l.a.begin() + 1, l.a.begin() + 1 + l.n); }
+
+void refine_root(opart& C, opart& R) {
+  parts_init_unit(C, R, mat);
+  refine_equitable(C, R, 0);
+}
+
+// Every row of a row cell has the same number of incidences in each column
+// cell, and every column of a column cell the same number in each row cell.
+bool equitable(const opart& C, const opart& R) {
+  for (int i = 1; i <= R.ncells; ++i) {
+    for (int j = 1; j <= C.ncells; ++j) {
+      int first = -1;
+      for (int p = R.start[i]; p < R.start[i] + R.size[i]; ++p) {
+        int count = 0;
+        for (int k = C.start[j]; k < C.start[j] + C.size[j]; ++k) count += mat.a[R.elements[p]][C.elements[k]] == 1;
+        if (first < 0) first = count;
+        if (count != first) return false;
+      }
+      first = -1;
+      for (int k = C.start[j]; k < C.start[j] + C.size[j]; ++k) {
+        int count = 0;
+        for (int p = R.start[i]; p < R.start[i] + R.size[i]; ++p) count += mat.a[R.elements[p]][C.elements[k]] == 1;
+        if (first < 0) first = count;
+        if (count != first) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The root partitions (fetched afresh: a load may regrow the work memory).
+#define C colpart[1]
+#define R rowpart[1]
+#define C2 colpart[1]
+#define R2 rowpart[1]
+
+}  // namespace
+
+TEST(Refine, HashesOfSmallMatricesByHand) {
+  load({{1, 0}, {0, 1}});
+  refine_root(C, R);
+  EXPECT_EQ(trace_hash, 0u);
+  EXPECT_EQ(C.ncells, 1);
+  // Individualising column 1 separates everything: 3*1*1 + 3*2*1 = 9 (mod 11)
+  // on the rows, then the column cell {2} is a singleton.
+  C.target = 1;
+  individualize_first(C, colpart[2]);
+  rowpart_copy(rowpart[2], R);
+  refine_equitable(colpart[2], rowpart[2], 1);
+  EXPECT_EQ(trace_hash, 9u);
+  EXPECT_EQ(elements(rowpart[2]), (std::vector<int>{2, 1}));
+
+  load({{1, 1, 1}, {1, 1, 1}});
+  refine_root(C, R);
+  // Row step: one piece of 2 (start 1): 6. Column step by the one row cell:
+  // one piece of 3: (6 + 15) mod 33 = 21; all_cells gives col_splitters {1};
+  // loop row step: (21 + 6) mod 11 = 5; rows unchanged: stop.
+  EXPECT_EQ(trace_hash, 5u);
+}
+
+TEST(Refine, AlikeColumnsStopAfterThreeSteps) {
+  // Every column is (1, 0, 1). Row step: pieces {2} (start 1, size 1) and
+  // {1, 3} (start 2, size 2): 3 then (3 + 12) mod 11 = 4. Column step by {2}:
+  // (4 + 20) mod 33 = 24, by {1, 3}: (24 + 20) mod 33 = 11. Loop row step:
+  // {1, 3} unsplit, (11 + 6) mod 11 = 6, nothing changed: stop (a fourth step
+  // would change the hash).
+  load({{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}});
+  refine_root(C, R);
+  EXPECT_EQ(trace_hash, 6u);
+  EXPECT_EQ(C.ncells, 1);
+  EXPECT_EQ(elements(R), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(sizes(R), (std::vector<int>{1, 2}));
+  EXPECT_EQ(col_splitters.n, 0);
+}
+
+TEST(Refine, EmptySplitterAndColourGap) {
+  load({{1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {0, 0, 1}, {1, 0, 0}});
+  parts_init_unit(C, R, mat);
+  start_colours[1] = 1;
+  start_colours[2] = 3;
+  start_colours[3] = 3;
+  partition_from_values(C, start_colours);
+  EXPECT_EQ(sizes(C), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(elements(C), (std::vector<int>{1, 2, 3}));
+
+  // Rows against the empty cell 2: all counts 0, one piece of 5: 15 mod 11.
+  trace_hash = 0;
+  all_cells = 0;
+  col_splitters.a[1] = 2;
+  col_splitters.n = 1;
+  rowpart_refine(R, C);
+  EXPECT_EQ(trace_hash, 4u);
+  EXPECT_EQ(R.ncells, 1);
+  EXPECT_EQ(row_splitters.n, 0);
+
+  // The first refinement removes the empty cell.
+  parts_init_unit(C, R, mat);
+  partition_from_values(C, start_colours);
+  refine_equitable(C, R, 0);
+  for (int i = 1; i <= C.ncells; ++i) EXPECT_GT(C.size[i], 0);
+  EXPECT_EQ(elements(C)[0], 1);
+}
+
+TEST(Refine, LeftOutPiecesDifferBetweenSides) {
+  // Rows: counts 0, 0 | 1, 1, 1 | 2, 2, 2 in scrambled order -> pieces of
+  // sizes 2, 3, 3; the rows side leaves out the first piece of size 3.
+  load({{1, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
+  parts_init_unit(C, R, mat);
+  trace_hash = 0;
+  all_cells = 0;
+  col_splitters.a[1] = 1;
+  col_splitters.n = 1;
+  rowpart_refine(R, C);
+  EXPECT_EQ(sizes(R), (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(elements(R), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));  // stable
+  EXPECT_EQ(row_largest[1], 2);
+  EXPECT_EQ(list(row_splitters), (std::vector<int>{1, 3}));
+  // Hash: 3*1*2 = 6, (6 + 3*3*3) mod 11 = 0, (0 + 3*6*3) mod 11 = 10.
+  EXPECT_EQ(trace_hash, 10u);
+
+  // The transpose: the columns side leaves out the second (last) one.
+  load({{1, 0, 1, 1, 1, 0, 1, 1}, {0, 0, 1, 0, 1, 0, 1, 0}});
+  parts_init_unit(C2, R2, mat);
+  trace_hash = 0;
+  all_cells = 0;
+  row_splitters.a[1] = 1;
+  row_splitters.n = 1;
+  colpart_refine(C2, R2);
+  EXPECT_EQ(sizes(C2), (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(elements(C2), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));
+  EXPECT_EQ(col_largest[1], 3);
+  EXPECT_EQ(list(col_splitters), (std::vector<int>{1, 2}));
+  // Hash: 5*1*2 = 10, (10 + 5*3*3) mod 33 = 22, (22 + 5*6*3) mod 33 = 13.
+  EXPECT_EQ(trace_hash, 13u);
+}
+
+TEST(Refine, OnlyEntriesEqualToOneAreIncidences) {
+  load({{2, 1}, {0, 1}, {1, 2}});
+  refine_root(colpart[1], rowpart[1]);
+  const std::vector<int> cs = elements(colpart[1]), rs = elements(rowpart[1]);
+  const std::vector<int> csz = sizes(colpart[1]), rsz = sizes(rowpart[1]);
+  const uint64_t h = trace_hash;
+  load({{0, 1}, {0, 1}, {1, 0}});
+  refine_root(colpart[1], rowpart[1]);
+  EXPECT_EQ(elements(colpart[1]), cs);
+  EXPECT_EQ(elements(rowpart[1]), rs);
+  EXPECT_EQ(sizes(colpart[1]), csz);
+  EXPECT_EQ(sizes(rowpart[1]), rsz);
+  EXPECT_EQ(trace_hash, h);
+}
+
+TEST(Refine, EquitableAndInvariantUnderRelabelling) {
+  std::mt19937 rng(2024);
+  for (int t = 0; t < 300; ++t) {
+    const int m = 1 + static_cast<int>(rng() % 20), n = 1 + static_cast<int>(rng() % 20);
+    std::bernoulli_distribution bit(0.1 + 0.8 * (t % 5) / 4.0);
+    std::vector<std::vector<int>> M(m, std::vector<int>(n));
+    // Some regular structure: repeat rows and columns now and then.
+    for (auto& row : M)
+      for (auto& x : row) x = bit(rng);
+    if (t % 3 == 0 && m > 1) M[m - 1] = M[0];
+    load(M);
+    refine_root(colpart[1], rowpart[1]);
+    ASSERT_TRUE(equitable(colpart[1], rowpart[1])) << t;
+    const std::vector<int> csz = sizes(colpart[1]), rsz = sizes(rowpart[1]);
+    const uint64_t h = trace_hash;
+    // Mode 1 after an individualisation stays equitable.
+    if (!part_is_discrete(colpart[1])) {
+      target_cell_first_largest(colpart[1]);
+      individualize_first(colpart[1], colpart[2]);
+      rowpart_copy(rowpart[2], rowpart[1]);
+      refine_equitable(colpart[2], rowpart[2], 1);
+      ASSERT_TRUE(equitable(colpart[2], rowpart[2])) << t;
+    }
+    std::vector<int> rp(m), cp(n);
+    std::iota(rp.begin(), rp.end(), 0);
+    std::iota(cp.begin(), cp.end(), 0);
+    std::shuffle(rp.begin(), rp.end(), rng);
+    std::shuffle(cp.begin(), cp.end(), rng);
+    std::vector<std::vector<int>> P(m, std::vector<int>(n));
+    for (int r = 0; r < m; ++r)
+      for (int c = 0; c < n; ++c) P[rp[r]][cp[c]] = M[r][c];
+    load(P);
+    refine_root(colpart[1], rowpart[1]);
+    EXPECT_EQ(sizes(colpart[1]), csz) << t;
+    EXPECT_EQ(sizes(rowpart[1]), rsz) << t;
+    EXPECT_EQ(trace_hash, h) << t;
+  }
+}
+
+TEST(Refine, HashProductsWrapIn32Bits) {
+  // 5 * 20001 * 25000 and 3 * 30001 * 30000 pass 2^31: the products wrap to
+  // negative 32-bit values before the unsigned 64-bit sum (values computed by
+  // hand from that arithmetic; without the wrap they would be 31 and 1).
+  qmat_init(mat, 1, 45000, 2);
+  for (int c = 1; c <= 45000; ++c) mat.a[1][c] = c > 20000;
+  canonmem_ensure(30, 30);
+  refine_root(C, R);
+  EXPECT_EQ(sizes(C), (std::vector<int>{20000, 25000}));
+  EXPECT_EQ(trace_hash, 10u);
+
+  qmat_init(mat, 60000, 1, 2);
+  for (int r = 1; r <= 60000; ++r) mat.a[r][1] = r > 30000;
+  canonmem_ensure(30, 30);
+  parts_init_unit(C, R, mat);
+  trace_hash = 0;
+  all_cells = 0;
+  col_splitters.a[1] = 1;
+  col_splitters.n = 1;
+  rowpart_refine(R, C);
+  EXPECT_EQ(sizes(R), (std::vector<int>{30000, 30000}));
+  EXPECT_EQ(trace_hash, 2u);
+}

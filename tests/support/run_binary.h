@@ -1,0 +1,40 @@
+// Runs a program in a given folder with a given standard input and collects
+// what it wrote, for the end-to-end tests of the built binary.
+#pragma once
+
+#include <string>
+
+namespace kodra {
+
+struct run_result {
+  int status = -1;          // exit status; -1 when killed by a signal or the timeout
+  bool timed_out = false;   // killed after the time limit
+  std::string out;          // standard output
+  std::string err;          // standard error
+};
+
+// Runs `program` (no arguments) in the folder `dir` with `input` as its whole
+// standard input; the process is killed after `timeout_seconds`.
+run_result run_binary(const std::string& program, const std::string& dir,
+                      const std::string& input, double timeout_seconds = 300.0);
+
+// A fresh folder under the system's temporary folder; removed by the caller
+// with remove_tree.
+std::string make_temp_dir();
+void remove_tree(const std::string& dir);
+
+// Whole-file helpers: read_file gives "" for a missing file.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+
+// A temporary folder that lives as long as the object.
+struct temp_dir {
+  std::string path;
+  temp_dir() : path(make_temp_dir()) {}
+  ~temp_dir() { remove_tree(path); }
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+};
+
+}  // namespace kodra
