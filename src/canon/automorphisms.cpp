@@ -1,5 +1,6 @@
 #include "canon/automorphisms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "canon/canon.h"
@@ -92,39 +93,101 @@ int generator_store() {
   int32_t* rg = row_gens[ngens].a.data();
   for (int32_t c = 1; c <= n; ++c) cg[c] = col_autmap[c];
   for (int32_t r = 1; r <= m; ++r) rg[r] = num.a[r];
+  // The moved columns, for the orbit computations of deeper levels.
+  if (ngens == 1) gen_support_used = 0;
+  int32_t moved = 0;
+  for (int32_t c = 1; c <= n; ++c) moved += cg[c] != c;
+  const int32_t room = static_cast<int32_t>(gen_support.size()) - 1 - gen_support_used;
+  if (moved <= room) {
+    gen_support_start[ngens] = gen_support_used;
+    gen_support_size[ngens] = moved;
+    int32_t* out = gen_support.data() + 1 + gen_support_used;
+    for (int32_t c = 1; c <= n; ++c) {
+      if (cg[c] != c) *out++ = c;
+    }
+    gen_support_used += moved;
+  } else {
+    gen_support_size[ngens] = -1;
+  }
   return 1;
 }
 
 namespace {
 
-// The stored generators that fix p.a[1..len] pointwise, into keep_list;
-// returns their number. The deepest prefix columns are tested first: they are
-// the ones a generator is least likely to fix.
-int32_t generators_fixing(const ilist& p, int32_t len) {
+// Depth up to which gen_fixdepth is valid for the current path, and how many
+// generators it covers; enabled only between a reset and the end of a search.
+int32_t fix_valid = 0, fix_known = 0;
+bool fix_enabled = false;
+
+// The stored generators that fix p.a[1..len] pointwise, into keep_list (and
+// their maps into gen_images); returns their number. The deepest prefix
+// columns are tested first: they are the ones a generator is least likely to
+// fix.
+int32_t generators_fixing_plain(const ilist& p, int32_t len) {
   int32_t* fixing = keep_list.data();
   int32_t nfix = 0;
   for (int32_t j = 1; j <= ngens; ++j) {
     const int32_t* g = col_gens[j].a.data();
     bool fixes = true;
     for (int32_t i = len; i >= 1 && fixes; --i) fixes = g[p.a[i]] == p.a[i];
-    if (fixes) fixing[++nfix] = j;
+    if (fixes) {
+      fixing[++nfix] = j;
+      gen_images[nfix] = g;
+    }
   }
   return nfix;
 }
 
-// Breadth-first closure of c under the generators in keep_list[1..nfix]:
-// marks the orbit taken in stab_free and returns its smallest column.
+// The same list from the cache: a generator's fixed prefix is extended from
+// where the path last changed, new generators are tested from the start.
+int32_t generators_fixing(const ilist& p, int32_t len) {
+  if (!fix_enabled || search_running != 1) return generators_fixing_plain(p, len);
+  int32_t* depth = gen_fixdepth.data();
+  if (len >= fix_valid) {
+    for (int32_t j = 1; j <= ngens; ++j) {
+      const int32_t* g = col_gens[j].a.data();
+      int32_t d = j <= fix_known ? std::min(depth[j], fix_valid) : 0;
+      if (j > fix_known || d == fix_valid) {
+        while (d < len && g[p.a[d + 1]] == p.a[d + 1]) ++d;
+      }
+      depth[j] = d;
+    }
+    fix_known = ngens;
+    fix_valid = len;
+  } else {
+    for (int32_t j = fix_known + 1; j <= ngens; ++j) {  // not reached by the search
+      const int32_t* g = col_gens[j].a.data();
+      int32_t d = 0;
+      while (d < fix_valid && g[p.a[d + 1]] == p.a[d + 1]) ++d;
+      depth[j] = d;
+    }
+    fix_known = ngens;
+  }
+  int32_t* fixing = keep_list.data();
+  int32_t nfix = 0;
+  for (int32_t j = 1; j <= ngens; ++j) {
+    if (std::min(depth[j], fix_valid) >= len) {
+      fixing[++nfix] = j;
+      gen_images[nfix] = col_gens[j].a.data();
+    }
+  }
+  return nfix;
+}
+
+// Breadth-first closure of c under the generators of the last fixing list
+// (gen_images[1..nfix]): marks the orbit taken in stab_free and returns its
+// smallest column.
 int32_t orbit_closure(int32_t c, int32_t nfix) {
   int32_t* free_mark = stab_free.data();
   int32_t* queue = stab_queue.data();
-  const int32_t* fixing = keep_list.data();
+  const int32_t* const* images = gen_images.data();
   free_mark[c] = 0;
   int32_t head = 1, tail = 1, smallest = c;
   queue[1] = c;
   while (head <= tail) {
     const int32_t x = queue[head++];
     for (int32_t k = 1; k <= nfix; ++k) {
-      const int32_t y = col_gens[fixing[k]].a[x];
+      const int32_t y = images[k][x];
       if (free_mark[y]) {
         free_mark[y] = 0;
         queue[++tail] = y;
@@ -158,29 +221,76 @@ void stabilizer_orbits_prefix(const ilist& p, int32_t len) {
 
 void stabilizer_orbits(const ilist& p) { stabilizer_orbits_prefix(p, p.n); }
 
-// Only the orbits that hold a candidate are needed to decide which candidates
-// are orbit minima; they are computed exactly (the closure follows the
-// generators wherever they lead), so the kept list is the one the full
-// orbit partition gives.
+void fixing_cache_reset() {
+  fix_valid = 0;
+  fix_known = 0;
+  fix_enabled = true;
+}
+
+void fixing_cache_path_changed(int32_t level) {
+  if (level - 1 < fix_valid) fix_valid = std::max(level - 1, 0);
+}
+
+namespace {
+
+// Union-find over the columns: parent in stab_free, the smallest column of
+// each tree at its root in stab_queue.
+inline int32_t uf_find(int32_t* parent, int32_t x) {
+  while (parent[x] != x) {
+    parent[x] = parent[parent[x]];
+    x = parent[x];
+  }
+  return x;
+}
+
+inline void uf_join(int32_t* parent, int32_t* smallest, int32_t x, int32_t y) {
+  x = uf_find(parent, x);
+  y = uf_find(parent, y);
+  if (x == y) return;
+  if (smallest[y] < smallest[x]) std::swap(x, y);
+  parent[y] = x;  // the root with the smaller least column stays
+}
+
+}  // namespace
+
+// The orbits of the generators that fix the prefix, joined along the columns
+// each generator moves (its support list, or a scan of all columns when the
+// list did not fit the pool); a candidate is kept when it is the smallest
+// column of its orbit, exactly as the full orbit partition decides.
 void candidates_orbit_minima(ilist& list, const ilist& p, int32_t level) {
   const int32_t nfix = generators_fixing(p, level);
   if (nfix == 0) return;  // every candidate is its own orbit
   const int32_t n = mat.n;
-  int32_t* free_mark = stab_free.data();
+  int32_t* parent = stab_free.data();
+  int32_t* smallest = stab_queue.data();
   for (int32_t c = 1; c <= n; ++c) {
-    free_mark[c] = 1;
+    parent[c] = c;
+    smallest[c] = c;
     stab_min[c] = 0;
   }
+  const int32_t* fixing = keep_list.data();
+  for (int32_t k = 1; k <= nfix; ++k) {
+    const int32_t j = fixing[k];
+    const int32_t* g = gen_images[k];
+    const int32_t size = gen_support_size[j];
+    if (size >= 0) {
+      const int32_t* moved = gen_support.data() + 1 + gen_support_start[j];
+      for (int32_t t = 0; t < size; ++t) uf_join(parent, smallest, moved[t], g[moved[t]]);
+    } else {
+      for (int32_t c = 1; c <= n; ++c) {
+        if (g[c] != c) uf_join(parent, smallest, c, g[c]);
+      }
+    }
+  }
+  int32_t kept = 0;
   for (int32_t i = 1; i <= list.n; ++i) {
     const int32_t c = list.a[i];
-    if (free_mark[c]) stab_min[orbit_closure(c, nfix)] = 1;
+    if (smallest[uf_find(parent, c)] == c) {
+      stab_min[c] = 1;
+      list.a[++kept] = c;
+    }
   }
-  int32_t k = 0;
-  for (int32_t i = 1; i <= list.n; ++i) {
-    const int32_t c = list.a[i];
-    if (stab_min[c] == 1) list.a[++k] = c;
-  }
-  list.n = k;
+  list.n = kept;
 }
 
 int32_t best_path_divergence(const ilist& p, const ilist& best, int32_t L) {

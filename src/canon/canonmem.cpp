@@ -22,6 +22,11 @@ ilist path, best_path, first_leaf_path;
 std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
 std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
+std::vector<int32_t> gen_fixdepth;
+std::vector<const int32_t*> gen_images;
+std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
+int32_t gen_support_used = 0;
+
 ilist col_splitters;
 std::vector<int32_t> col_largest, keep_list, col_autmap, orbit_index, stab_free, stab_queue,
     stab_min, orbit_min, col_cellmap, start_colours, colour_count;
@@ -38,19 +43,6 @@ std::vector<int32_t> open_cells;
 namespace {
 
 constexpr const char* kUnit = "canonmem";
-
-// One attempt, a second one after a failure.
-template <class F>
-bool try_twice(F&& allocate) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      allocate();
-      return true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  return false;
-}
 
 bool ints(std::vector<int32_t>& v, int32_t count) { return irow_alloc_nocheck(v, count); }
 
@@ -120,6 +112,10 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
 
   // Generator stores.
   if (!records(col_gens, G) || !records(row_gens, G)) return false;
+  if (!records(gen_fixdepth, G) || !records(gen_images, G)) return false;
+  if (!ints(gen_support_start, G) || !ints(gen_support_size, G) || !ints(gen_support, 4 * (C + 1)))
+    return false;
+  gen_support_used = 0;
   for (int32_t g = 0; g <= G; ++g) {
     if (!list(col_gens[g], C) || !list(row_gens[g], R)) return false;
   }
@@ -188,6 +184,12 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   }
   release(col_gens);
   release(row_gens);
+  if (gen_fixdepth.empty() || gen_images.empty()) return false;
+  release(gen_fixdepth);
+  release(gen_images);
+  if (!release_ints(gen_support_start) || !release_ints(gen_support_size) || !release_ints(gen_support))
+    return false;
+  gen_support_used = 0;
   ngens = 0;
 
   for (std::vector<int32_t>* v :

@@ -47,6 +47,20 @@ extern std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
 // and the stamp and value of the path-prefix part computed for that level.
 extern std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
+// ---- Per generator (index 0..cap_gens) ----
+// Prefix-fixing cache of the running search: gen_fixdepth[j] is the longest
+// prefix of `path` (up to the cache's valid depth) that generator j fixes
+// pointwise; gen_images[k] points at the column map of the k-th generator of
+// the last fixing list.
+extern std::vector<int32_t> gen_fixdepth;
+extern std::vector<const int32_t*> gen_images;
+// The columns each stored generator moves, when they fit the pool
+// (gen_support_size[j] = -1 otherwise): gen_support[gen_support_start[j] ..
+// gen_support_start[j] + gen_support_size[j] - 1]; the pool holds
+// 4 * (cap_cols + 1) entries and is refilled by every search.
+extern std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
+extern int32_t gen_support_used;
+
 // ---- Per column (index 0..cap_cols) ----
 extern ilist col_splitters;  // column cells by which the rows are refined next
 extern std::vector<int32_t> col_largest, keep_list, col_autmap, orbit_index, stab_free,

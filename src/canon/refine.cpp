@@ -1,6 +1,7 @@
 #include "canon/refine.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "core/report.h"
@@ -11,6 +12,83 @@ namespace kodra {
 uint64_t trace_hash = 0;
 int32_t all_cells = 0;
 int64_t cellmap_stamp = 0;
+
+std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
+int32_t incidence_lists_valid = 0;
+
+namespace {
+
+// Membership marks of the splitter cell: row_mark[r] (col_mark[c]) equals
+// splitter_token when r (c) lies in the splitter being applied; a new token
+// per splitter, so marks never need clearing.
+std::vector<int64_t> row_mark, col_mark;
+int64_t splitter_token = 0;
+int64_t rows_marked_for = -1, cols_marked_for = -1;
+
+template <class T>
+void fit(std::vector<T>& v, std::size_t len) {
+  if (v.size() < len) v.resize(len);
+}
+
+}  // namespace
+
+// Builds the lists (and sets incidence_lists_valid) when the matrix is sparse
+// enough for them to pay (at most a quarter of the entries are 1, so the two
+// lists take at most twice the bytes of the matrix) and memory allows;
+// otherwise the refinement counts on the matrix itself.
+bool incidence_lists_build() {
+  incidence_lists_valid = 0;
+  const int32_t m = mat.m, n = mat.n;
+  int64_t ones = 0;
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    for (int32_t c = 1; c <= n; ++c) ones += row[c] == 1;
+  }
+  if (ones > static_cast<int64_t>(m) * n / 4) return false;
+  try {
+    fit(incidence_col_start, static_cast<std::size_t>(n) + 2);
+    fit(incidence_row_start, static_cast<std::size_t>(m) + 2);
+    fit(row_mark, static_cast<std::size_t>(m) + 1);
+    fit(col_mark, static_cast<std::size_t>(n) + 1);
+    fit(incidence_col_rows, static_cast<std::size_t>(ones) + 1);
+    fit(incidence_row_cols, static_cast<std::size_t>(ones) + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int32_t* cs = incidence_col_start.data();
+  int32_t* rs = incidence_row_start.data();
+  std::fill(cs, cs + n + 2, 0);
+  rs[1] = 0;
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    int32_t d = 0;
+    for (int32_t c = 1; c <= n; ++c) {
+      const int32_t one = row[c] == 1;
+      cs[c + 1] += one;
+      d += one;
+    }
+    rs[r + 1] = rs[r] + d;
+  }
+  cs[1] = 0;
+  for (int32_t c = 1; c <= n; ++c) cs[c + 1] += cs[c];
+  int32_t* col_rows = incidence_col_rows.data();
+  int32_t* row_cols = incidence_row_cols.data();
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    int32_t k = rs[r];
+    for (int32_t c = 1; c <= n; ++c) {
+      if (row[c] == 1) {
+        row_cols[k++] = c;
+        col_rows[cs[c]++] = r;  // cs[c] advances to the end of column c
+      }
+    }
+  }
+  for (int32_t c = n; c >= 1; --c) cs[c + 1] = cs[c];
+  cs[1] = 0;
+  rows_marked_for = cols_marked_for = -1;
+  incidence_lists_valid = 1;
+  return true;
+}
 
 namespace {
 
@@ -267,6 +345,7 @@ void rowpart_cell_map(const opart& R) {
 
 int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int32_t i) {
   const int32_t sz = W.size[i];
+  if (sz == 0) return 0;
   const int32_t* el = W.elements.data() + W.start[i];
   const int32_t slen = C.size[s];
   const int32_t* cs = C.elements.data() + C.start[s];
@@ -276,6 +355,32 @@ int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int3
     const int32_t c = cs[0];
     for (int32_t p = 1; p <= sz; ++p) {
       const int32_t v = mat.a[el[p - 1]][c] == 1;
+      cnt[p] = v;
+      minv = std::min(minv, v);
+      maxv = std::max(maxv, v);
+    }
+    return pieces_from_counts(el, sz, minv, maxv, 3, 11);
+  }
+  bool sparse = false;
+  if (incidence_lists_valid == 1) {
+    const int32_t* start = incidence_row_start.data();
+    int64_t work = 0;
+    for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
+    sparse = work < static_cast<int64_t>(sz) * slen;
+  }
+  if (sparse) {
+    if (cols_marked_for != splitter_token) {
+      for (int32_t k = 0; k < slen; ++k) col_mark[cs[k]] = splitter_token;
+      cols_marked_for = splitter_token;
+    }
+    const int32_t* start = incidence_row_start.data();
+    const int32_t* cols = incidence_row_cols.data();
+    const int64_t* mark = col_mark.data();
+    const int64_t token = splitter_token;
+    for (int32_t p = 1; p <= sz; ++p) {
+      const int32_t r = el[p - 1];
+      int32_t v = 0;
+      for (int32_t k = start[r], e = start[r + 1]; k < e; ++k) v += mark[cols[k]] == token;
       cnt[p] = v;
       minv = std::min(minv, v);
       maxv = std::max(maxv, v);
@@ -290,22 +395,45 @@ int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int3
       maxv = std::max(maxv, v);
     }
   }
-  if (sz == 0) return 0;
   return pieces_from_counts(el, sz, minv, maxv, 3, 11);
 }
 
 int32_t colcell_split_by_rowcell(const opart& W, const opart& R, int32_t s, int32_t i) {
   const int32_t sz = W.size[i];
+  if (sz == 0) return 0;
   const int32_t* el = W.elements.data() + W.start[i];
   const int32_t slen = R.size[s];
   const int32_t* rs = R.elements.data() + R.start[s];
   int32_t* cnt = split_count.data();
-  std::fill(cnt + 1, cnt + sz + 1, 0);
-  for (int32_t k = 0; k < slen; ++k) {
-    const uint8_t* row = mat.a[rs[k]];
-    for (int32_t p = 1; p <= sz; ++p) cnt[p] += row[el[p - 1]] == 1;
+  bool sparse = false;
+  if (incidence_lists_valid == 1) {
+    const int32_t* start = incidence_col_start.data();
+    int64_t work = 0;
+    for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
+    sparse = work < static_cast<int64_t>(sz) * slen;
   }
-  if (sz == 0) return 0;
+  if (sparse) {
+    if (rows_marked_for != splitter_token) {
+      for (int32_t k = 0; k < slen; ++k) row_mark[rs[k]] = splitter_token;
+      rows_marked_for = splitter_token;
+    }
+    const int32_t* start = incidence_col_start.data();
+    const int32_t* rows = incidence_col_rows.data();
+    const int64_t* mark = row_mark.data();
+    const int64_t token = splitter_token;
+    for (int32_t p = 1; p <= sz; ++p) {
+      const int32_t c = el[p - 1];
+      int32_t v = 0;
+      for (int32_t k = start[c], e = start[c + 1]; k < e; ++k) v += mark[rows[k]] == token;
+      cnt[p] = v;
+    }
+  } else {
+    std::fill(cnt + 1, cnt + sz + 1, 0);
+    for (int32_t k = 0; k < slen; ++k) {
+      const uint8_t* row = mat.a[rs[k]];
+      for (int32_t p = 1; p <= sz; ++p) cnt[p] += row[el[p - 1]] == 1;
+    }
+  }
   int32_t minv = cnt[1], maxv = cnt[1];
   for (int32_t p = 2; p <= sz; ++p) {
     minv = std::min(minv, cnt[p]);
@@ -315,11 +443,13 @@ int32_t colcell_split_by_rowcell(const opart& W, const opart& R, int32_t s, int3
 }
 
 void rowpart_split_by_colcell(opart& W, const opart& C, int32_t s) {
+  ++splitter_token;
   int32_t nopen = list_open_cells(W);
   split_all_cells(W, row_new, nopen, [&](int32_t i) { return rowcell_split_by_colcell(W, C, s, i); });
 }
 
 void colpart_split_by_rowcell(opart& W, const opart& R, int32_t s) {
+  ++splitter_token;
   int32_t nopen = list_open_cells(W);
   split_all_cells(W, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(W, R, s, i); });
 }
@@ -330,6 +460,7 @@ void rowpart_refine(opart& R, const opart& C) {
   int32_t nopen = list_open_cells(row_work);
   for (int32_t k = 1; k <= col_splitters.n && nopen > 0; ++k) {
     const int32_t s = col_splitters.a[k];
+    ++splitter_token;
     split_all_cells(row_work, row_new, nopen, [&](int32_t i) { return rowcell_split_by_colcell(row_work, C, s, i); });
   }
   if (all_cells == 1) {
@@ -349,6 +480,7 @@ void colpart_refine(opart& C, const opart& R) {
   int32_t nopen = list_open_cells(col_work);
   for (int32_t k = 1; k <= row_splitters.n && nopen > 0; ++k) {
     const int32_t s = row_splitters.a[k];
+    ++splitter_token;
     split_all_cells(col_work, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(col_work, R, s, i); });
   }
   if (all_cells == 1) {

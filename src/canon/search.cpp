@@ -181,41 +181,17 @@ int32_t node_invariant_literal(const ilist& p, int32_t L) {
   return v;
 }
 
-// The rows with an incidence in each column of `mat` (column c: entries
-// column_rows[column_start[c] .. column_start[c + 1] - 1]), built before each
-// search; the storage grows to the largest matrix and is kept.
-std::vector<int32_t> column_start, column_rows;
-
-void build_column_lists() {
-  const int32_t m = mat.m, n = mat.n;
-  if (column_start.size() < static_cast<std::size_t>(n) + 2) column_start.resize(static_cast<std::size_t>(n) + 2);
-  std::fill(column_start.begin(), column_start.begin() + n + 2, 0);
-  for (int32_t r = 1; r <= m; ++r) {
-    const uint8_t* row = mat.a[r];
-    for (int32_t c = 1; c <= n; ++c) column_start[c + 1] += row[c] == 1;
-  }
-  column_start[1] = 0;
-  for (int32_t c = 1; c <= n; ++c) column_start[c + 1] += column_start[c];
-  const std::size_t total = static_cast<std::size_t>(column_start[n + 1]);
-  if (column_rows.size() < total + 1) column_rows.resize(total + 1);
-  std::vector<int32_t>& fill = column_rows;
-  // Second pass: rows in increasing order within each column.
-  std::vector<int32_t>& next = column_start;  // advanced, then restored
-  for (int32_t r = 1; r <= m; ++r) {
-    const uint8_t* row = mat.a[r];
-    for (int32_t c = 1; c <= n; ++c) {
-      if (row[c] == 1) fill[static_cast<std::size_t>(next[c]++)] = r;
-    }
-  }
-  for (int32_t c = n; c >= 1; --c) column_start[c + 1] = column_start[c];
-  column_start[1] = 0;
-}
-
 // Sum of the row cells of the rows with an incidence in column c.
 inline int64_t row_cells_on_column(int32_t c) {
   int64_t s = 0;
-  const int32_t* rows = column_rows.data();
-  for (int32_t k = column_start[c], e = column_start[c + 1]; k < e; ++k) s += row_cellmap[rows[k]];
+  if (incidence_lists_valid == 1) {
+    const int32_t* rows = incidence_col_rows.data();
+    for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k) s += row_cellmap[rows[k]];
+  } else {
+    for (int32_t r = 1, m = mat.m; r <= m; ++r) {
+      if (mat.a[r][c] == 1) s += row_cellmap[r];
+    }
+  }
   return s;
 }
 
@@ -233,7 +209,7 @@ int32_t node_invariant(const ilist& p, int32_t L) {
     cellmap_stamp = stamp;
   }
   const bool no_wrap = static_cast<int64_t>(mat.n) * mat.m + 11111 < (int64_t{1} << 31) &&
-                       column_start.size() >= static_cast<std::size_t>(mat.n) + 2;
+                       search_running == 1;
   if (!no_wrap || stamp == 0) return node_invariant_literal(p, L);
   if (prefix_stamp[L] != stamp) {
     int64_t part = 0;
@@ -463,6 +439,7 @@ bool first_path(int32_t& level) {
     target_cell_list(cand[L], colpart[L]);
     const int32_t x = individualize_first(colpart[L], colpart[L + 1]);
     path.a[L] = x;
+    fixing_cache_path_changed(L);
     path.n = L;
     node_inv[L] = node_invariant(path, L);
     rowpart_copy(rowpart[L + 1], rowpart[L]);
@@ -482,7 +459,21 @@ bool first_path(int32_t& level) {
   return true;
 }
 
+namespace {
+void search_body(int mode);
+}  // namespace
+
+// The incidence lists of `mat` serve the refinement and the node invariants
+// while this search runs (mat does not change during it).
 void canon_search(int mode) {
+  incidence_lists_build();
+  search_body(mode);
+  incidence_lists_valid = 0;
+}
+
+namespace {
+
+void search_body(int mode) {
   const int32_t n = mat.n;
   search_running = 1;
   aut_nfactors = 0;
@@ -491,13 +482,13 @@ void canon_search(int mode) {
   ngens = 0;
   for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
   cellmap_stamp = 0;
-  build_column_lists();
   std::fill(level_stamp.begin(), level_stamp.end(), 0);
   std::fill(prefix_stamp.begin(), prefix_stamp.end(), 0);
   parts_init_unit(colpart[1], rowpart[1], mat);
   if (mode == 1) partition_from_values(colpart[1], start_colours);
   orbits_init_discrete();
   orbits_cell_map();
+  fixing_cache_reset();
 
   int32_t leaf_level = 0;
   if (!first_path(leaf_level)) return;
@@ -543,6 +534,7 @@ void canon_search(int mode) {
       continue;
     }
     path.a[L] = next;
+    fixing_cache_path_changed(L);
     path.n = L;
     if (L == index) {
       if (orbit_index[first_leaf_path.a[L]] == orbit_index[path.a[L]]) o += 1;
@@ -558,6 +550,7 @@ void canon_search(int mode) {
     }
     tried[L] = 0;
     path.a[L] = 0;
+    fixing_cache_path_changed(L);
     cand[L].n = 0;
     rowpart_copy(rowpart[L], rowpart[L - 1]);
     individualize_element(colpart[L - 1], colpart[L], path.a[L - 1]);
@@ -617,8 +610,6 @@ void canon_search(int mode) {
   }
   search_running = 0;
 }
-
-namespace {
 
 // After a stop on a capacity, the growth rule adds 3 per call; a search that
 // needs many more levels (or generators) would be re-run for every step of 3.

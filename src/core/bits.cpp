@@ -64,37 +64,30 @@ void wmat_load_binary(wmat& w, const qmat& c) {
 
 namespace {
 
-void clear_planes(wmat& w, int i) {
+// Packs row i of c into both planes of row i of w, as far as the words hold:
+// `planes(e)` gives the bits of entry e, 1 for plane a and 2 for plane b.
+template <class Planes>
+void pack_row_two_planes(wmat& w, const qmat& c, int i, Planes planes) {
+  uint64_t* pa = w.a[i];
+  uint64_t* pb = w.b[i];
   for (int j = 1; j <= w.n; ++j) {
-    w.a[i][j] = 0;
-    w.b[i][j] = 0;
+    pa[j] = 0;
+    pb[j] = 0;
+  }
+  const uint8_t* src = c.a[i];
+  const int last = c.n < 64 * w.n ? c.n : 64 * w.n;
+  for (int p = 1; p <= last; ++p) {
+    const int bits = planes(src[p]);
+    if (bits & 1) set_bit_in_words(p, pa);
+    if (bits & 2) set_bit_in_words(p, pb);
   }
 }
 
 }  // namespace
 
 void wmat_pack_row_ternary(wmat& w, const qmat& c, int i) {
-  clear_planes(w, i);
-  uint64_t* pa = w.a[i];
-  uint64_t* pb = w.b[i];
-  const uint8_t* src = c.a[i];
-  const int last = c.n < 64 * w.n ? c.n : 64 * w.n;
-  for (int p = 1; p <= last; ++p) {
-    switch (src[p]) {
-      case 0:
-        set_bit_in_words(p, pa);
-        set_bit_in_words(p, pb);
-        break;
-      case 1:
-        set_bit_in_words(p, pa);
-        break;
-      case 2:
-        set_bit_in_words(p, pb);
-        break;
-      default:
-        break;  // not an element of GF(3): no bit
-    }
-  }
+  // 0 sets both planes, 1 plane a, 2 plane b; a value outside GF(3) no bit.
+  pack_row_two_planes(w, c, i, [](int e) { return e == 0 ? 3 : (e <= 2 ? e : 0); });
 }
 
 void wmat_pack_ternary(wmat& w, const qmat& c) {
@@ -102,17 +95,8 @@ void wmat_pack_ternary(wmat& w, const qmat& c) {
 }
 
 void wmat_pack_row_quaternary(wmat& w, const qmat& c, int i) {
-  clear_planes(w, i);
-  uint64_t* pa = w.a[i];
-  uint64_t* pb = w.b[i];
-  const uint8_t* src = c.a[i];
-  const int last = c.n < 64 * w.n ? c.n : 64 * w.n;
-  for (int p = 1; p <= last; ++p) {
-    const int e = src[p];
-    if (e > 3) continue;  // not an element of GF(4)
-    if (e & 1) set_bit_in_words(p, pa);
-    if (e & 2) set_bit_in_words(p, pb);
-  }
+  // Bit 0 of the entry in plane a, bit 1 in plane b; a value outside GF(4) no bit.
+  pack_row_two_planes(w, c, i, [](int e) { return e <= 3 ? e : 0; });
 }
 
 void wmat_pack_quaternary(wmat& w, const qmat& c) {

@@ -5,23 +5,10 @@
 #include <cstdlib>
 
 #include "core/shared_state.h"
+#include "core/text_format.h"
 
 namespace kodra {
 namespace {
-
-// Reads one whole line of `f` without its line end and without one carriage
-// return before it. False when the input ended before any character.
-bool read_text_line(std::FILE* f, std::string& line) {
-  line.clear();
-  int ch = std::getc(f);
-  if (ch == EOF) return false;
-  while (ch != EOF && ch != '\n') {
-    line.push_back(static_cast<char>(ch));
-    ch = std::getc(f);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 // A console line; the end of the input ends the program (status 1).
 std::string console_line() {

@@ -22,18 +22,48 @@ void release_checked(std::vector<T>& v, const char* null_failure) {
   if (was_null) KODRA_FAIL(kUnit, null_failure);
 }
 
-// Allocates `count` default records, trying twice.
+// mata and mataw are handled alike: storage of count + 1 records (elements
+// -1..count-1), each shaped by `shape`; `failure` names the array.
+template <class R, class Shape>
+void records_alloc(std::vector<R>& storage, int32_t count, const char* failure, Shape shape) {
+  if (count < 0) KODRA_FAIL(kUnit, "count<0");
+  if (!try_twice([&] {
+        std::vector<R> fresh(static_cast<std::size_t>(count) + 1);
+        storage.swap(fresh);
+      }))
+    KODRA_FAIL(kUnit, failure);
+  for (R& element : storage) shape(element);
+}
+
+template <class R, class Release>
+void records_free(std::vector<R>& storage, int32_t& mem, Release release) {
+  if (mem == 0) return;
+  const bool was_null = storage.empty();
+  for (R& element : storage) release(element);
+  std::vector<R>().swap(storage);
+  mem = 0;
+  if (was_null) KODRA_FAIL(kUnit, "NULL==&(c[-1])");
+}
+
+// When the array holds `cap` + 1 full records and elements -1..count-1 all
+// have room for m x n, sets their shape to m x n over q (k cleared) and gives
+// true; false when the caller must reallocate.
 template <class R>
-bool records_alloc(std::vector<R>& storage, std::size_t count) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      std::vector<R> fresh(count);
-      storage.swap(fresh);
-      return true;
-    } catch (const std::bad_alloc&) {
-    }
+bool records_reshape(std::vector<R>& storage, int32_t mem, int32_t cap, int32_t m, int32_t n,
+                     int32_t q, int32_t count) {
+  if (mem != 1 || count > cap || storage.size() != static_cast<std::size_t>(cap) + 1) return false;
+  for (int32_t i = -1; i <= count - 1; ++i) {
+    const R& e = storage[static_cast<std::size_t>(i + 1)];
+    if (e.mem != 1 || n > e.ncap || m > e.mcap) return false;
   }
-  return false;
+  for (int32_t i = -1; i <= count - 1; ++i) {
+    R& e = storage[static_cast<std::size_t>(i + 1)];
+    e.n = n;
+    e.m = m;
+    e.q = q;
+    e.k = 0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -104,42 +134,19 @@ infset& infset_init(infset& c, int32_t k, int32_t n, int32_t mode) {
 // ---- mata ----
 
 void mata_alloc(int32_t m, int32_t n, int32_t q, int32_t count) {
-  if (count < 0) KODRA_FAIL(kUnit, "count<0");
-  if (!records_alloc(mata_storage, static_cast<std::size_t>(count) + 1))
-    KODRA_FAIL(kUnit, "NULL==mata");
-  for (qmat& element : mata_storage) qmat_alloc(element, m, n, q);
+  records_alloc(mata_storage, count, "NULL==mata", [&](qmat& e) { qmat_alloc(e, m, n, q); });
   dinvar.matacount = count;
   dinvar.matacap = count;
   dinvar.matamem = 1;
 }
 
 void mata_free() {
-  if (dinvar.matamem == 0) return;
-  const bool was_null = mata_storage.empty();
-  for (qmat& element : mata_storage) qmat_free(element);
-  std::vector<qmat>().swap(mata_storage);
-  dinvar.matamem = 0;
-  if (was_null) KODRA_FAIL(kUnit, "NULL==&(c[-1])");
+  records_free(mata_storage, dinvar.matamem, [](qmat& e) { qmat_free(e); });
 }
 
 void mata_init(int32_t m, int32_t n, int32_t q, int32_t count) {
   dinvar.matacount = count;
-  bool fits = dinvar.matamem == 1 && count <= dinvar.matacap &&
-              mata_storage.size() == static_cast<std::size_t>(dinvar.matacap) + 1;
-  for (int32_t i = -1; fits && i <= count - 1; ++i) {
-    const qmat& e = mata(i);
-    fits = e.mem == 1 && n <= e.ncap && m <= e.mcap;
-  }
-  if (fits) {
-    for (int32_t i = -1; i <= count - 1; ++i) {
-      qmat& e = mata(i);
-      e.n = n;
-      e.m = m;
-      e.q = q;
-      e.k = 0;
-    }
-    return;
-  }
+  if (records_reshape(mata_storage, dinvar.matamem, dinvar.matacap, m, n, q, count)) return;
   if (dinvar.matamem == 1) mata_free();
   mata_alloc(m, n, q, count);
 }
@@ -147,43 +154,19 @@ void mata_init(int32_t m, int32_t n, int32_t q, int32_t count) {
 // ---- mataw ----
 
 void mataw_alloc(int32_t m, int32_t w, int32_t q, int32_t count) {
-  if (count < 0) KODRA_FAIL(kUnit, "count<0");
-  if (!records_alloc(mataw_storage, static_cast<std::size_t>(count) + 1))
-    KODRA_FAIL(kUnit, "NULL==mataw");
-  for (wmat& element : mataw_storage) wmat_alloc(element, m, w, q);
+  records_alloc(mataw_storage, count, "NULL==mataw", [&](wmat& e) { wmat_alloc(e, m, w, q); });
   dinvar.matawcount = count;
   dinvar.matawcap = count;
   dinvar.matawmem = 1;
 }
 
 void mataw_free() {
-  if (dinvar.matawmem == 0) return;
-  const bool was_null = mataw_storage.empty();
-  for (wmat& element : mataw_storage)
-    if (element.mem != 0) wmat_free(element);
-  std::vector<wmat>().swap(mataw_storage);
-  dinvar.matawmem = 0;
-  if (was_null) KODRA_FAIL(kUnit, "NULL==&(c[-1])");
+  records_free(mataw_storage, dinvar.matawmem, [](wmat& e) { wmat_free_if(e); });
 }
 
 void mataw_init(int32_t m, int32_t w, int32_t q, int32_t count) {
   dinvar.matawcount = count;
-  bool fits = dinvar.matawmem == 1 && count <= dinvar.matawcap &&
-              mataw_storage.size() == static_cast<std::size_t>(dinvar.matawcap) + 1;
-  for (int32_t i = -1; fits && i <= count - 1; ++i) {
-    const wmat& e = mataw(i);
-    fits = e.mem == 1 && w <= e.ncap && m <= e.mcap;
-  }
-  if (fits) {
-    for (int32_t i = -1; i <= count - 1; ++i) {
-      wmat& e = mataw(i);
-      e.n = w;
-      e.m = m;
-      e.q = q;
-      e.k = 0;
-    }
-    return;
-  }
+  if (records_reshape(mataw_storage, dinvar.matawmem, dinvar.matawcap, m, w, q, count)) return;
   if (dinvar.matawmem == 1) mataw_free();
   mataw_alloc(m, w, q, count);
 }

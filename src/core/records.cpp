@@ -1,26 +1,11 @@
 #include "core/records.h"
 
-#include <new>
-
 #include "core/report.h"
 
 namespace kodra {
 namespace {
 
 constexpr const char* kUnit = "cons_str";
-
-// Runs an allocation, once more after a failure; false after the second.
-template <class F>
-bool try_twice(F&& allocate) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      allocate();
-      return true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  return false;
-}
 
 template <class T>
 std::vector<T> block_alloc(std::size_t count, const char* failure) {
@@ -288,69 +273,62 @@ wmat& wmat_grow(wmat& c, int64_t nwords) {
 }
 
 // ---- imat and lmat ----
+//
+// The two integer records shape alike: rows 0..m of n + 1 entries in full
+// mode. Only imat carries the marker (3 after an allocation, 1 when a shaping
+// kept the storage).
 
-imat& imat_alloc(imat& c, int32_t m, int32_t n, int32_t q) {
+namespace {
+
+template <class M>
+void set_marker(M& c, int32_t value) {
+  if constexpr (requires { c.marker; }) c.marker = value;
+}
+
+template <class M>
+M& int_record_alloc(M& c, int32_t m, int32_t n, int32_t q) {
   check_shape(m, n);
   c.n = n;
   c.ncap = n;
   c.m = m;
   c.mcap = m;
   c.q = q;
-  c.marker = 3;
+  set_marker(c, 3);
   full_rows_alloc(c.a, m, static_cast<std::size_t>(n) + 1, 0, "c.a==NULL", "NULL==r");
   c.mem = 1;
   return c;
 }
 
-imat& imat_free(imat& c) {
+template <class M>
+M& int_record_free(M& c) {
   if (c.mem != 0) rows_release(c.a, "NULL==c.a");
   c.mem = 0;
   return c;
 }
 
-imat& imat_init(imat& c, int32_t m, int32_t n, int32_t q) {
+template <class M>
+M& int_record_init(M& c, int32_t m, int32_t n, int32_t q) {
   check_shape(m, n);
   c.m = m;
   c.n = n;
-  c.marker = 1;
+  set_marker(c, 1);
   if (c.mem == 1 && n <= c.ncap && m <= c.mcap) return c;
   if (c.mem == 1) {
-    imat_free(c);
-    return imat_alloc(c, m, n, q);
+    int_record_free(c);
+    return int_record_alloc(c, m, n, q);
   }
-  if (c.mem == 0) return imat_alloc(c, m, n, q);
+  if (c.mem == 0) return int_record_alloc(c, m, n, q);
   return c;
 }
 
-lmat& lmat_alloc(lmat& c, int32_t m, int32_t n, int32_t q) {
-  check_shape(m, n);
-  c.n = n;
-  c.ncap = n;
-  c.m = m;
-  c.mcap = m;
-  c.q = q;
-  full_rows_alloc(c.a, m, static_cast<std::size_t>(n) + 1, 0, "c.a==NULL", "NULL==r");
-  c.mem = 1;
-  return c;
-}
+}  // namespace
 
-lmat& lmat_free(lmat& c) {
-  if (c.mem != 0) rows_release(c.a, "NULL==c.a");
-  c.mem = 0;
-  return c;
-}
+imat& imat_alloc(imat& c, int32_t m, int32_t n, int32_t q) { return int_record_alloc(c, m, n, q); }
+imat& imat_free(imat& c) { return int_record_free(c); }
+imat& imat_init(imat& c, int32_t m, int32_t n, int32_t q) { return int_record_init(c, m, n, q); }
 
-lmat& lmat_init(lmat& c, int32_t m, int32_t n, int32_t q) {
-  check_shape(m, n);
-  c.m = m;
-  c.n = n;
-  if (c.mem == 1 && n <= c.ncap && m <= c.mcap) return c;
-  if (c.mem == 1) {
-    lmat_free(c);
-    return lmat_alloc(c, m, n, q);
-  }
-  if (c.mem == 0) return lmat_alloc(c, m, n, q);
-  return c;
-}
+lmat& lmat_alloc(lmat& c, int32_t m, int32_t n, int32_t q) { return int_record_alloc(c, m, n, q); }
+lmat& lmat_free(lmat& c) { return int_record_free(c); }
+lmat& lmat_init(lmat& c, int32_t m, int32_t n, int32_t q) { return int_record_init(c, m, n, q); }
 
 }  // namespace kodra

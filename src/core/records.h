@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,20 @@ struct lmat {
   lmat(lmat&&) = default;
   lmat& operator=(lmat&&) = default;
 };
+
+// Runs an allocation, once more after a failure (std::bad_alloc); false
+// after the second.
+template <class F>
+bool try_twice(F&& allocate) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      allocate();
+      return true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return false;
+}
 
 // Column capacity of a byte record for n columns: 16 * ((n - 1) / 16 + 1).
 int32_t qmat_column_capacity(int32_t n);

@@ -55,20 +55,6 @@ bool read_header_number(std::FILE* f, int32_t& value) {
   return true;
 }
 
-// Reads the rest of the current line without its line end and without one
-// carriage return before it. False when the file ended before any character.
-bool read_whole_line(std::FILE* f, std::string& line) {
-  line.clear();
-  int ch = std::getc(f);
-  if (ch == EOF) return false;
-  while (ch != EOF && ch != '\n') {
-    line.push_back(static_cast<char>(ch));
-    ch = std::getc(f);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 // Skips the rest of the current line, line end included.
 void skip_line(std::FILE* f) {
   int ch = std::getc(f);
@@ -154,7 +140,7 @@ void parse_row(const std::string& line, int32_t n, int32_t q, std::vector<uint8_
 // two blanks when the line end follows q at once.
 std::string read_label(std::FILE* f) {
   std::string rest;
-  read_whole_line(f, rest);
+  read_text_line(f, rest);
   if (rest.empty()) return "  ";
   if (rest.size() > kLabelMax) rest.resize(kLabelMax);
   return rest;
@@ -185,6 +171,18 @@ std::vector<uint8_t> read_old_rows(std::FILE* f, const block_header& h, SkipRowE
 
 }  // namespace
 
+bool read_text_line(std::FILE* f, std::string& line) {
+  line.clear();
+  int ch = std::getc(f);
+  if (ch == EOF) return false;
+  while (ch != EOF && ch != '\n') {
+    line.push_back(static_cast<char>(ch));
+    ch = std::getc(f);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 void read_qmat(std::FILE* f, qmat& record) {
   const block_header h = read_block_header(f);
   std::string label = read_label(f);
@@ -193,7 +191,7 @@ void read_qmat(std::FILE* f, qmat& record) {
   std::vector<uint8_t> values;
   std::string line;
   for (int32_t i = 1; i <= h.m; ++i) {
-    if (!read_whole_line(f, line)) fail_end_of_file(i, h.m);
+    if (!read_text_line(f, line)) fail_end_of_file(i, h.m);
     parse_row(line, h.n, h.q, values);
   }
 

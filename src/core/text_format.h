@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "core/records.h"
 
@@ -31,5 +32,10 @@ void read_qmat(std::FILE* f, qmat& record);
 // other character repeats the last value read (0 before the first).
 void read_qmat_old(std::FILE* f, qmat& record);
 void read_imat_old(std::FILE* f, imat& record);
+
+// Reads the rest of the current line of `f` into `line`, without its line end
+// and without one carriage return before it (CRLF files read the same).
+// False when the file ended before any character.
+bool read_text_line(std::FILE* f, std::string& line);
 
 }  // namespace kodra

@@ -59,6 +59,17 @@ std::vector<known_group> known_groups() {
   t.push_back({"PG(3,2) points x lines 15x35", [] { return pg2_lines_of_pgd(3); }, "20160"});
   t.push_back({"PG(3,2) lines x points 35x15", [] { return transpose(pg2_lines_of_pgd(3)); }, "20160"});
   t.push_back({"PG(4,2) points x lines 31x155", [] { return pg2_lines_of_pgd(4); }, "9999360"});
+  // Deeper than the first level capacity of the search: 39 individualised columns.
+  t.push_back({"identity 40", [] { return identity_matrix(40); }, factorial_text(40)});
+  // Aut(Fano) wr S_6: 168^6 * 6!.
+  t.push_back({"6 disjoint Fano planes", [] { return direct_sum(std::vector<Matrix>(6, fano_plane())); }, [] {
+                 std::string r = factorial_text(6);
+                 for (int i = 0; i < 6; ++i) r = big_mul(r, 168);
+                 return r;
+               }()});
+  // The octads of the Golay code: the Mathieu group M24.
+  t.push_back({"Golay octads 759x24", golay_octads, "244823040"});
+  t.push_back({"Golay octads transposed 24x759", [] { return transpose(golay_octads()); }, "244823040"});
   return t;
 }
 
@@ -71,10 +82,10 @@ TEST(KnownGroups, ColumnGroupOrderMatchesTheory) {
     ASSERT_EQ(mat_canonize(0), 0);
     EXPECT_EQ(search_status, 0);
     EXPECT_EQ(aut_order_text(), g.order);
-    // Below 2^64 the 64-bit order is the same number.
-    if (g.order.size() < 20 || (g.order.size() == 20 && g.order < "18446744073709551616")) {
-      EXPECT_EQ(std::to_string(aut_order), g.order);
-    }
+    // The 64-bit order is the same number reduced mod 2^64 (equal below 2^64).
+    uint64_t wrapped = 0;
+    for (char d : g.order) wrapped = wrapped * 10 + static_cast<uint64_t>(d - '0');
+    EXPECT_EQ(aut_order, wrapped);
   }
 }
 

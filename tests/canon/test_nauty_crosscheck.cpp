@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,20 +39,47 @@ Matrix circulant(int n, double density, uint32_t seed) {
   return M;
 }
 
-Matrix block_diagonal(const Matrix& A, const Matrix& B) {
-  const std::size_t m = A.size() + B.size(), n = A[0].size() + B[0].size();
-  Matrix M(m, std::vector<uint8_t>(n, 0));
-  for (std::size_t i = 0; i < A.size(); ++i)
-    for (std::size_t j = 0; j < A[0].size(); ++j) M[i][j] = A[i][j];
-  for (std::size_t i = 0; i < B.size(); ++i)
-    for (std::size_t j = 0; j < B[0].size(); ++j) M[A.size() + i][A[0].size() + j] = B[i][j];
-  return M;
-}
-
 // Columns of A followed by the columns of B (same row count).
 Matrix side_by_side(const Matrix& A, const Matrix& B) {
   Matrix M = A;
   for (std::size_t i = 0; i < M.size(); ++i) M[i].insert(M[i].end(), B[i].begin(), B[i].end());
+  return M;
+}
+
+// Cai-Fuerer-Immerman graph over a cubic base graph (vertices 0..V-1, edges
+// E), optionally with the first edge twisted: equitable refinement splits
+// nothing, so the search has to branch deeply. Vertices (rows) against edges.
+Matrix cfi_vertex_edge(int V, const std::vector<std::pair<int, int>>& E, bool twisted) {
+  std::vector<std::vector<int>> incident(static_cast<std::size_t>(V));
+  for (int e = 0; e < static_cast<int>(E.size()); ++e) {
+    incident[static_cast<std::size_t>(E[static_cast<std::size_t>(e)].first)].push_back(e);
+    incident[static_cast<std::size_t>(E[static_cast<std::size_t>(e)].second)].push_back(e);
+  }
+  // End vertex (v, e, bit) for every incidence; a middle vertex for every
+  // even subset of the edges at v, joined to the ends its subset selects.
+  std::map<std::tuple<int, int, int>, int> end;
+  int N = 0;
+  for (int v = 0; v < V; ++v)
+    for (int e : incident[static_cast<std::size_t>(v)])
+      for (int b = 0; b < 2; ++b) end[{v, e, b}] = N++;
+  std::vector<std::pair<int, int>> edges;
+  for (int v = 0; v < V; ++v) {
+    const auto& inc = incident[static_cast<std::size_t>(v)];
+    for (int S = 0; S < (1 << inc.size()); ++S) {
+      if (__builtin_popcount(static_cast<unsigned>(S)) % 2) continue;
+      const int mid = N++;
+      for (std::size_t i = 0; i < inc.size(); ++i) edges.push_back({mid, end[{v, inc[i], (S >> i) & 1}]});
+    }
+  }
+  for (int e = 0; e < static_cast<int>(E.size()); ++e)
+    for (int b = 0; b < 2; ++b)
+      edges.push_back({end[{E[static_cast<std::size_t>(e)].first, e, b}],
+                       end[{E[static_cast<std::size_t>(e)].second, e, twisted && e == 0 ? 1 - b : b}]});
+  Matrix M(static_cast<std::size_t>(N), std::vector<uint8_t>(edges.size(), 0));
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    M[static_cast<std::size_t>(edges[k].first)][k] = 1;
+    M[static_cast<std::size_t>(edges[k].second)][k] = 1;
+  }
   return M;
 }
 
@@ -79,9 +108,9 @@ std::vector<sample> samples() {
   for (int rep = 0; rep < 8; ++rep, ++seed) {
     Matrix A = random_matrix(4 + rep % 3, 5 + rep % 4, 0.4, seed);
     Matrix B = random_matrix(4 + rep % 3, 5 + rep % 4, 0.4, seed + 500);
-    s.push_back({"A+A seed=" + std::to_string(seed), block_diagonal(A, A)});
-    s.push_back({"A+A+A seed=" + std::to_string(seed), block_diagonal(block_diagonal(A, A), A)});
-    s.push_back({"A+B seed=" + std::to_string(seed), block_diagonal(A, B)});
+    s.push_back({"A+A seed=" + std::to_string(seed), direct_sum({A, A})});
+    s.push_back({"A+A+A seed=" + std::to_string(seed), direct_sum({A, A, A})});
+    s.push_back({"A+B seed=" + std::to_string(seed), direct_sum({A, B})});
     s.push_back({"[A|A] seed=" + std::to_string(seed), side_by_side(A, A)});
     s.push_back({"[A|B|A] shuffled seed=" + std::to_string(seed),
                  permute_randomly(side_by_side(side_by_side(A, B), A), seed)});
@@ -91,7 +120,7 @@ std::vector<sample> samples() {
       {"identity 8", identity_matrix(8)},
       {"all-ones 3x5", all_ones(3, 5)},
       {"Fano", fano_plane()},
-      {"Fano+Fano", block_diagonal(fano_plane(), fano_plane())},
+      {"Fano+Fano", direct_sum({fano_plane(), fano_plane()})},
       {"AG(2,3)", ag2_incidence(3)},
       {"AG(2,4)", ag2_incidence(4)},
       {"AG(2,5)", ag2_incidence(5)},
@@ -108,6 +137,10 @@ std::vector<sample> samples() {
       {"STS(25)", steiner_triple_system(25)},
       {"STS(27)", steiner_triple_system(27)},
       {"Fano | identity", side_by_side(fano_plane(), identity_matrix(7))},
+      {"CFI(K4)", cfi_vertex_edge(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}, false)},
+      {"CFI(K4) twisted", cfi_vertex_edge(4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}, true)},
+      {"CFI(K3,3) twisted",
+       cfi_vertex_edge(6, {{0, 3}, {0, 4}, {0, 5}, {1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}}, true)},
       {"PG(2,3) minus a line", [] {
          Matrix M = pg2_incidence(3);
          for (auto& row : M) row.pop_back();

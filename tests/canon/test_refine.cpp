@@ -62,30 +62,27 @@ bool equitable(const opart& C, const opart& R) {
   return true;
 }
 
-// The root partitions (fetched afresh: a load may regrow the work memory).
-#define C colpart[1]
-#define R rowpart[1]
-#define C2 colpart[1]
-#define R2 rowpart[1]
+// The root partitions are colpart[1] and rowpart[1], fetched afresh after
+// every load (a load may regrow the work memory).
 
 }  // namespace
 
 TEST(Refine, HashesOfSmallMatricesByHand) {
   load({{1, 0}, {0, 1}});
-  refine_root(C, R);
+  refine_root(colpart[1], rowpart[1]);
   EXPECT_EQ(trace_hash, 0u);
-  EXPECT_EQ(C.ncells, 1);
+  EXPECT_EQ(colpart[1].ncells, 1);
   // Individualising column 1 separates everything: 3*1*1 + 3*2*1 = 9 (mod 11)
   // on the rows, then the column cell {2} is a singleton.
-  C.target = 1;
-  individualize_first(C, colpart[2]);
-  rowpart_copy(rowpart[2], R);
+  colpart[1].target = 1;
+  individualize_first(colpart[1], colpart[2]);
+  rowpart_copy(rowpart[2], rowpart[1]);
   refine_equitable(colpart[2], rowpart[2], 1);
   EXPECT_EQ(trace_hash, 9u);
   EXPECT_EQ(elements(rowpart[2]), (std::vector<int>{2, 1}));
 
   load({{1, 1, 1}, {1, 1, 1}});
-  refine_root(C, R);
+  refine_root(colpart[1], rowpart[1]);
   // Row step: one piece of 2 (start 1): 6. Column step by the one row cell:
   // one piece of 3: (6 + 15) mod 33 = 21; all_cells gives col_splitters {1};
   // loop row step: (21 + 6) mod 11 = 5; rows unchanged: stop.
@@ -99,54 +96,54 @@ TEST(Refine, AlikeColumnsStopAfterThreeSteps) {
   // {1, 3} unsplit, (11 + 6) mod 11 = 6, nothing changed: stop (a fourth step
   // would change the hash).
   load({{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}});
-  refine_root(C, R);
+  refine_root(colpart[1], rowpart[1]);
   EXPECT_EQ(trace_hash, 6u);
-  EXPECT_EQ(C.ncells, 1);
-  EXPECT_EQ(elements(R), (std::vector<int>{2, 1, 3}));
-  EXPECT_EQ(sizes(R), (std::vector<int>{1, 2}));
+  EXPECT_EQ(colpart[1].ncells, 1);
+  EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{1, 2}));
   EXPECT_EQ(col_splitters.n, 0);
 }
 
 TEST(Refine, EmptySplitterAndColourGap) {
   load({{1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {0, 0, 1}, {1, 0, 0}});
-  parts_init_unit(C, R, mat);
+  parts_init_unit(colpart[1], rowpart[1], mat);
   start_colours[1] = 1;
   start_colours[2] = 3;
   start_colours[3] = 3;
-  partition_from_values(C, start_colours);
-  EXPECT_EQ(sizes(C), (std::vector<int>{1, 0, 2}));
-  EXPECT_EQ(elements(C), (std::vector<int>{1, 2, 3}));
+  partition_from_values(colpart[1], start_colours);
+  EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(elements(colpart[1]), (std::vector<int>{1, 2, 3}));
 
   // Rows against the empty cell 2: all counts 0, one piece of 5: 15 mod 11.
   trace_hash = 0;
   all_cells = 0;
   col_splitters.a[1] = 2;
   col_splitters.n = 1;
-  rowpart_refine(R, C);
+  rowpart_refine(rowpart[1], colpart[1]);
   EXPECT_EQ(trace_hash, 4u);
-  EXPECT_EQ(R.ncells, 1);
+  EXPECT_EQ(rowpart[1].ncells, 1);
   EXPECT_EQ(row_splitters.n, 0);
 
   // The first refinement removes the empty cell.
-  parts_init_unit(C, R, mat);
-  partition_from_values(C, start_colours);
-  refine_equitable(C, R, 0);
-  for (int i = 1; i <= C.ncells; ++i) EXPECT_GT(C.size[i], 0);
-  EXPECT_EQ(elements(C)[0], 1);
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  partition_from_values(colpart[1], start_colours);
+  refine_equitable(colpart[1], rowpart[1], 0);
+  for (int i = 1; i <= colpart[1].ncells; ++i) EXPECT_GT(colpart[1].size[i], 0);
+  EXPECT_EQ(elements(colpart[1])[0], 1);
 }
 
 TEST(Refine, LeftOutPiecesDifferBetweenSides) {
   // Rows: counts 0, 0 | 1, 1, 1 | 2, 2, 2 in scrambled order -> pieces of
   // sizes 2, 3, 3; the rows side leaves out the first piece of size 3.
   load({{1, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
-  parts_init_unit(C, R, mat);
+  parts_init_unit(colpart[1], rowpart[1], mat);
   trace_hash = 0;
   all_cells = 0;
   col_splitters.a[1] = 1;
   col_splitters.n = 1;
-  rowpart_refine(R, C);
-  EXPECT_EQ(sizes(R), (std::vector<int>{2, 3, 3}));
-  EXPECT_EQ(elements(R), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));  // stable
+  rowpart_refine(rowpart[1], colpart[1]);
+  EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));  // stable
   EXPECT_EQ(row_largest[1], 2);
   EXPECT_EQ(list(row_splitters), (std::vector<int>{1, 3}));
   // Hash: 3*1*2 = 6, (6 + 3*3*3) mod 11 = 0, (0 + 3*6*3) mod 11 = 10.
@@ -154,14 +151,14 @@ TEST(Refine, LeftOutPiecesDifferBetweenSides) {
 
   // The transpose: the columns side leaves out the second (last) one.
   load({{1, 0, 1, 1, 1, 0, 1, 1}, {0, 0, 1, 0, 1, 0, 1, 0}});
-  parts_init_unit(C2, R2, mat);
+  parts_init_unit(colpart[1], rowpart[1], mat);
   trace_hash = 0;
   all_cells = 0;
   row_splitters.a[1] = 1;
   row_splitters.n = 1;
-  colpart_refine(C2, R2);
-  EXPECT_EQ(sizes(C2), (std::vector<int>{2, 3, 3}));
-  EXPECT_EQ(elements(C2), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));
+  colpart_refine(colpart[1], rowpart[1]);
+  EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(elements(colpart[1]), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));
   EXPECT_EQ(col_largest[1], 3);
   EXPECT_EQ(list(col_splitters), (std::vector<int>{1, 2}));
   // Hash: 5*1*2 = 10, (10 + 5*3*3) mod 33 = 22, (22 + 5*6*3) mod 33 = 13.
@@ -229,19 +226,19 @@ TEST(Refine, HashProductsWrapIn32Bits) {
   qmat_init(mat, 1, 45000, 2);
   for (int c = 1; c <= 45000; ++c) mat.a[1][c] = c > 20000;
   canonmem_ensure(30, 30);
-  refine_root(C, R);
-  EXPECT_EQ(sizes(C), (std::vector<int>{20000, 25000}));
+  refine_root(colpart[1], rowpart[1]);
+  EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{20000, 25000}));
   EXPECT_EQ(trace_hash, 10u);
 
   qmat_init(mat, 60000, 1, 2);
   for (int r = 1; r <= 60000; ++r) mat.a[r][1] = r > 30000;
   canonmem_ensure(30, 30);
-  parts_init_unit(C, R, mat);
+  parts_init_unit(colpart[1], rowpart[1], mat);
   trace_hash = 0;
   all_cells = 0;
   col_splitters.a[1] = 1;
   col_splitters.n = 1;
-  rowpart_refine(R, C);
-  EXPECT_EQ(sizes(R), (std::vector<int>{30000, 30000}));
+  rowpart_refine(rowpart[1], colpart[1]);
+  EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{30000, 30000}));
   EXPECT_EQ(trace_hash, 2u);
 }

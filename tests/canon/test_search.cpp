@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 #include <numeric>
 #include <random>
 #include <set>
@@ -474,4 +476,91 @@ TEST(SearchSeparation, ShrikhandeAndRookGraphDiffer) {
   load(permuted(shrikhande, rng));
   mat_canonize(0);
   EXPECT_EQ(canonical_rows(), b);
+}
+
+namespace {
+
+class SearchReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("kodra_search_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path old_, dir_;
+};
+
+}  // namespace
+
+TEST_F(SearchReports, NoTargetAndNoDivergence) {
+  load(identity(3));
+  mat_canonize(0);
+  // Cells of sizes 1, 1, 1 within 3 elements: no cell with 1 < size < 3.
+  opart p;
+  p.elements = {0, 1, 2, 3};
+  p.start = {0, 1, 2, 3};
+  p.size = {0, 1, 1, 1};
+  p.nelem = p.ncells = 3;
+  EXPECT_EXIT(target_cell_smallest(p), ::testing::ExitedWithCode(1), "assertion failed: \\(1\\)");
+  p.size = {0, 2, 1, 0};
+  p.ncells = 2;
+  target_cell_smallest(p);
+  EXPECT_EQ(p.target, 1);
+
+  ilist a, b;
+  a.a = {0, 4, 5};
+  b.a = {0, 4, 6};
+  EXPECT_EQ(best_path_divergence(a, b, 2), 2);
+  EXPECT_EXIT(best_path_divergence(a, b, 1), ::testing::ExitedWithCode(1), "assertion failed: \\(1\\)");
+  std::vector<int32_t> map{0, 1, 3, 2};
+  ilist fixed;
+  fixed.a = {0, 1};
+  fixed.n = 1;
+  EXPECT_EQ(perm_fixes_list(map, fixed), 1);
+  fixed.a = {0, 1, 2};
+  fixed.n = 2;
+  EXPECT_EQ(perm_fixes_list(map, fixed), 0);
+}
+
+TEST(SearchGroups, ColumnGroupByBruteForce) {
+  // The column group is the set of colour-preserving column permutations g
+  // for which the rows of the matrix with columns permuted by g are the same
+  // multiset of rows; counted over all permutations of up to 6 columns.
+  std::mt19937 rng(31);
+  for (int t = 0; t < 150; ++t) {
+    const int m = 1 + static_cast<int>(rng() % 6), n = 1 + static_cast<int>(rng() % 6);
+    const Rows base = random_rows(m, n, 0.2 + 0.15 * (t % 5), rng);
+    std::vector<int> colours(n, 1);
+    const bool coloured = t % 2 == 1;
+    if (coloured) {
+      for (int& c : colours) c = 1 + static_cast<int>(rng() % 2);
+      if (std::find(colours.begin(), colours.end(), 1) == colours.end())
+        for (int& c : colours) c = 1;
+    }
+    std::multiset<std::string> rows(base.begin(), base.end());
+    std::vector<int> g(n);
+    std::iota(g.begin(), g.end(), 0);
+    uint64_t count = 0;
+    do {
+      bool keeps = true;
+      for (int c = 0; c < n && keeps; ++c) keeps = colours[g[c]] == colours[c];
+      if (!keeps) continue;
+      std::multiset<std::string> moved;
+      for (const std::string& r : base) {
+        std::string s(n, '0');
+        for (int c = 0; c < n; ++c) s[g[c]] = r[c];
+        moved.insert(s);
+      }
+      if (moved == rows) ++count;
+    } while (std::next_permutation(g.begin(), g.end()));
+    load(base);
+    set_colours(colours);
+    mat_canonize(coloured ? 1 : 0);
+    EXPECT_EQ(aut_order, count) << "case " << t;
+  }
 }

@@ -1,54 +1,26 @@
 // Console readers: accepted and refused lines, the prompts between attempts,
 // and the end of the input ending the program instead of a retry loop.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
 #include "core/shared_state.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-namespace fs = std::filesystem;
-
-class Console : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_console_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
+using Console = scratch_dir_test;
 
 // Standard input becomes a file holding `text`.
 void feed(const std::string& text) {
-  {
-    std::ofstream out("stdin.txt", std::ios::binary | std::ios::trunc);
-    out << text;
-  }
+  write_file("stdin.txt", text);
   ASSERT_NE(std::freopen("stdin.txt", "r", stdin), nullptr);
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Runs `read` on `input` and returns what it printed.
@@ -116,10 +88,7 @@ TEST_F(Console, UnboundedNumberYesNoAndLine) {
 }
 
 TEST_F(Console, NumberAtTheStartOfAFileLine) {
-  {
-    std::ofstream out("settings");
-    out << "8  N\nabc\n-3x\r\n99999999999\n";
-  }
+  write_file("settings", "8  N\nabc\n-3x\r\n99999999999\n");
   std::FILE* f = std::fopen("settings", "r");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(read_int_line(f), 8);
@@ -187,7 +156,7 @@ TEST_F(Console, EndOfInputClosesTheResultsFile) {
         read_yes_no();
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(slurp("out_r"), "\n? 1 1 2 1 \n1\n");
+  EXPECT_EQ(read_file("out_r"), "\n? 1 1 2 1 \n1\n");
 }
 
 TEST_F(Console, TermsScreenNamesThisSystem) {

@@ -1,34 +1,16 @@
 // The information-set record and the code arrays: sizes, keep rules, -1 indexing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "core/infset.h"
 #include "core/records.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-class TempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_infset_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path("/tmp", ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
-::testing::Environment* const kTempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
 void expect_sizes(const infset& c) {
   EXPECT_EQ(c.a.ptr.size(), static_cast<std::size_t>(c.setscap) + 1);

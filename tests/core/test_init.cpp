@@ -1,8 +1,6 @@
 // Global initialisation and the numeric helpers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -12,29 +10,14 @@
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-// Every test runs in a fresh folder: the assertion report writes ERRORq.txt
+// The tests run in a fresh folder: the assertion report writes ERRORq.txt
 // into the current folder.
-class TempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_init_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path("/tmp", ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
-::testing::Environment* const kTempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
 TEST(InitGlobals, FirstCallSetsStartValuesLaterCallsOnlyClearGeometryCheck) {
   ASSERT_EQ(globals_ready, 0);

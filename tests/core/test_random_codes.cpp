@@ -2,12 +2,8 @@
 // matrix reader; quasi-cyclic codes checked for their cyclic symmetry.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -16,37 +12,16 @@
 
 #include "core/random_codes.h"
 #include "core/records.h"
-#include "core/text_format.h"
+#include "support/qmat_blocks.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-class TempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_random_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path("/tmp", ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
-::testing::Environment* const kTempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
 using matrix = std::vector<std::vector<int>>;  // [row][column], both from 0
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -63,18 +38,8 @@ struct block {
 // Every block of the file, through the system's reader.
 std::vector<block> read_blocks(const std::string& path) {
   std::vector<block> blocks;
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return blocks;
-  for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) {
-    if (ch != '?') continue;
-    qmat c;
-    read_qmat(f, c);
-    block b{c.m, c.n, c.q, matrix(c.m, std::vector<int>(c.n))};
-    for (int i = 1; i <= c.m; ++i)
-      for (int j = 1; j <= c.n; ++j) b.rows[i - 1][j - 1] = c.a[i][j];
-    blocks.push_back(b);
-  }
-  std::fclose(f);
+  for (const qmat& c : read_qmat_blocks(read_file(path)))
+    blocks.push_back({c.m, c.n, c.q, qmat_entries(c)});
   return blocks;
 }
 
@@ -103,7 +68,7 @@ int rank_mod(matrix a, int p) {
 
 TEST(RandomSystematic, FourBinaryBlocksWithIdentityAndOnesColumn) {
   ASSERT_TRUE(gen_random_systematic("EXAM", 10, 3, 2, 4));
-  const auto lines = lines_of(slurp("EXAM"));
+  const auto lines = lines_of(read_file("EXAM"));
   ASSERT_EQ(lines.size(), 1u + 4 * 4);
   EXPECT_EQ(lines[0], "");  // the file starts with one line end
   for (int i = 1; i <= 4; ++i) {
@@ -126,7 +91,7 @@ TEST(RandomSystematic, FourBinaryBlocksWithIdentityAndOnesColumn) {
 
 TEST(RandomSystematic, FieldsAboveTenUseCommaRows) {
   ASSERT_TRUE(gen_random_systematic("EXAM", 6, 2, 11, 3));
-  const auto lines = lines_of(slurp("EXAM"));
+  const auto lines = lines_of(read_file("EXAM"));
   ASSERT_EQ(lines.size(), 1u + 3 * 3);
   for (int i = 0; i < 3; ++i) {
     for (int r = 1; r <= 2; ++r) {
@@ -170,7 +135,7 @@ TEST(RandomQuasiCyclic, IdentityThenCirculantsInvariantUnderTheBlockShift) {
     SCOPED_TRACE(testing::Message() << n << " " << k << " " << q);
     ASSERT_TRUE(gen_random_quasicyclic("EXAM", n, k, q, 3));
     const int b = n / k;
-    const auto lines = lines_of(slurp("EXAM"));
+    const auto lines = lines_of(read_file("EXAM"));
     ASSERT_EQ(lines.size(), 1u + 3 * (k + 1));
     EXPECT_EQ(lines[1], "? " + std::to_string(k) + " " + std::to_string(k * b) + " " + std::to_string(q) + " 1 ");
     const auto blocks = read_blocks("EXAM");
@@ -200,9 +165,9 @@ TEST(RandomQuasiCyclic, IdentityThenCirculantsInvariantUnderTheBlockShift) {
 
 TEST(RandomCodes, NoBlocksForNumZero) {
   ASSERT_TRUE(gen_random_systematic("EXAM", 5, 2, 3, 0));
-  EXPECT_EQ(slurp("EXAM"), "\n");
+  EXPECT_EQ(read_file("EXAM"), "\n");
   ASSERT_TRUE(gen_random_quasicyclic("EXAM", 5, 2, 3, 0));
-  EXPECT_EQ(slurp("EXAM"), "\n");
+  EXPECT_EQ(read_file("EXAM"), "\n");
 }
 
 TEST(RandomCodes, TwoCallsInOneSecondWriteTheSameEntries) {
@@ -211,7 +176,7 @@ TEST(RandomCodes, TwoCallsInOneSecondWriteTheSameEntries) {
     ASSERT_TRUE(gen_random_with_ones("A", 30, 5, 7, 3));
     ASSERT_TRUE(gen_random_with_ones("B", 30, 5, 7, 3));
     if (std::time(nullptr) != before) continue;  // a second boundary fell in between
-    EXPECT_EQ(slurp("A"), slurp("B"));
+    EXPECT_EQ(read_file("A"), read_file("B"));
     return;
   }
 }
@@ -224,14 +189,14 @@ TEST(RandomCodes, BadParametersLeaveTheFileUntouched) {
   const bad quasi[] = {{10, 0, 2, 4}, {2, 3, 2, 1}, {10, 3, 0, 4}, {10, 3, 6, 1}, {10, 3, 2, -1}, {0, 0, 2, 1}};
   const std::string original = "? 1 1 2\n1\n";
   auto check = [&](auto writer, const bad& p) {
-    { std::ofstream("EXAM") << original; }
+    write_file("EXAM", original);
     testing::internal::CaptureStdout();
     const bool ok = writer("EXAM", p.n, p.k, p.q, p.num);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ok) << p.n << " " << p.k << " " << p.q << " " << p.num;
     EXPECT_FALSE(out.empty());
     EXPECT_EQ(out.find("OK"), std::string::npos);
-    EXPECT_EQ(slurp("EXAM"), original);
+    EXPECT_EQ(read_file("EXAM"), original);
   };
   for (const bad& p : with_ones) {
     check(gen_random_systematic, p);

@@ -1,34 +1,16 @@
 // Matrix records: capacities, keep rules, mem modes and the growers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-class TempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_records_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::current_path("/tmp", ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::string dir_;
-};
-::testing::Environment* const kTempFolder = ::testing::AddGlobalTestEnvironment(new TempFolder);
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
 TEST(QmatShaping, ColumnCapacityIsRoundedUpToSixteen) {
   const std::pair<int, int> cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {100, 112}};

@@ -1,64 +1,24 @@
 // The matrix text reader: block forms, label rules, row forms, and every
 // fault of a block ending the run with its own report (never a crash).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/field.h"
 #include "core/text_format.h"
+#include "support/qmat_blocks.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Every test runs in a fresh folder: the assertion report writes ERRORq.txt
 // into the current one.
-class TextFormat : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_text_format_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
-
-// The callers' loop: skip to each '?' and read the block after it.
-std::vector<qmat> read_all(const std::string& text) {
-  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  std::vector<qmat> blocks;
-  for (int ch = std::getc(f); ch != EOF; ch = std::getc(f)) {
-    if (ch != '?') continue;
-    blocks.emplace_back();
-    read_qmat(f, blocks.back());
-  }
-  std::fclose(f);
-  return blocks;
-}
-
-std::vector<std::vector<int>> entries(const qmat& c) {
-  std::vector<std::vector<int>> rows;
-  for (int i = 1; i <= c.m; ++i) {
-    std::vector<int> row;
-    for (int j = 1; j <= c.n; ++j) row.push_back(c.a[i][j]);
-    rows.push_back(row);
-  }
-  return rows;
-}
+using TextFormat = scratch_dir_test;
 
 struct good_case {
   const char* what;
@@ -95,7 +55,7 @@ TEST_F(TextFormat, ReadsEveryBlockForm) {
   };
   for (const good_case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<qmat> blocks = read_all(c.text);
+    const std::vector<qmat> blocks = read_qmat_blocks(c.text);
     ASSERT_EQ(blocks.size(), 1u);
     const qmat& b = blocks[0];
     EXPECT_EQ(b.m, static_cast<int>(c.rows.size()));
@@ -104,7 +64,7 @@ TEST_F(TextFormat, ReadsEveryBlockForm) {
     EXPECT_EQ(b.q, c.q);
     EXPECT_EQ(field_q, c.q);
     EXPECT_EQ(b.label, c.label);
-    EXPECT_EQ(entries(b), c.rows);
+    EXPECT_EQ(qmat_entries(b), c.rows);
   }
 }
 
@@ -119,7 +79,7 @@ TEST_F(TextFormat, SkipsTextBetweenBlocksAndReusesTheRecord) {
   for (int ch = std::getc(f); ch != EOF; ch = std::getc(f)) {
     if (ch != '?') continue;
     read_qmat(f, record);
-    seen.push_back(entries(record));
+    seen.push_back(qmat_entries(record));
   }
   std::fclose(f);
   ASSERT_EQ(seen.size(), 2u);
@@ -166,7 +126,7 @@ TEST_F(TextFormat, EveryBlockFaultEndsTheRunWithItsReport) {
     SCOPED_TRACE(c.what);
     const std::string pattern = std::string("kodra file cons_str: line [0-9]+: assertion failed: ") +
                                 c.condition;
-    EXPECT_EXIT(read_all(c.text), ::testing::ExitedWithCode(1), pattern);
+    EXPECT_EXIT(read_qmat_blocks(c.text), ::testing::ExitedWithCode(1), pattern);
   }
 }
 
@@ -195,11 +155,9 @@ TEST_F(TextFormat, RefusedBlockLeavesFieldAndRecordAlone) {
       },
       ::testing::ExitedWithCode(1), "EOF in block(.|\n)*state: field_q=5 m=1 n=1 entry=4");
   // The report file of the child holds the one report line.
-  std::ifstream report("ERRORq.txt");
-  std::stringstream text;
-  text << report.rdbuf();
-  EXPECT_TRUE(text.str().starts_with("kodra file cons_str: line "));
-  EXPECT_TRUE(text.str().ends_with(": assertion failed: (EOF in block)\n"));
+  const std::string report = read_file("ERRORq.txt");
+  EXPECT_TRUE(report.starts_with("kodra file cons_str: line "));
+  EXPECT_TRUE(report.ends_with(": assertion failed: (EOF in block)\n"));
 }
 
 TEST_F(TextFormat, OldReadersRepeatTheLastValueOnOtherCharacters) {
@@ -210,7 +168,7 @@ TEST_F(TextFormat, OldReadersRepeatTheLastValueOnOtherCharacters) {
     read_qmat_old(f, c);
     std::fclose(f);
     EXPECT_EQ(c.k, 2);
-    EXPECT_EQ(entries(c), (std::vector<std::vector<int>>{{0, 0, 1}, {1, 1, 0}}));
+    EXPECT_EQ(qmat_entries(c), (std::vector<std::vector<int>>{{0, 0, 1}, {1, 1, 0}}));
   }
   {
     // Rows ended by CR LF: the pair is one row end.

@@ -2,48 +2,26 @@
 // forms, round trips through the reader, bit-sliced digits, the equivalence
 // line, spectra and information sets.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/bits.h"
 #include "core/infset.h"
 #include "core/shared_state.h"
-#include "core/text_format.h"
 #include "core/writers.h"
+#include "support/qmat_blocks.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Writers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kodra_writers_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Writers = scratch_dir_test;
 
 // Everything `write` puts into an open stream.
 template <class F>
@@ -58,19 +36,6 @@ std::string written_by(F write) {
   return text;
 }
 
-// The callers' loop of the reader over a whole text.
-std::vector<qmat> read_blocks(const std::string& text) {
-  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  std::vector<qmat> blocks;
-  for (int ch = std::getc(f); ch != EOF; ch = std::getc(f)) {
-    if (ch != '?') continue;
-    blocks.emplace_back();
-    read_qmat(f, blocks.back());
-  }
-  std::fclose(f);
-  return blocks;
-}
-
 qmat make_qmat(int q, const std::vector<std::vector<int>>& rows) {
   qmat c;
   qmat_init(c, static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), q);
@@ -78,16 +43,6 @@ qmat make_qmat(int q, const std::vector<std::vector<int>>& rows) {
     for (std::size_t j = 0; j < rows[i].size(); ++j)
       c.a[static_cast<int>(i) + 1][static_cast<int>(j) + 1] = static_cast<uint8_t>(rows[i][j]);
   return c;
-}
-
-std::vector<std::vector<int>> entries(const qmat& c) {
-  std::vector<std::vector<int>> rows;
-  for (int i = 1; i <= c.m; ++i) {
-    std::vector<int> row;
-    for (int j = 1; j <= c.n; ++j) row.push_back(c.a[i][j]);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 TEST_F(Writers, BlockHeadersAndRowsByteForByte) {
@@ -123,7 +78,7 @@ TEST_F(Writers, BlockHeadersAndRowsByteForByte) {
   append_qmat_transposed("t.txt", z, 2, 4);
   append_qmat_binary("t.txt", bin, 2, 5, 6);
   append_binary_mat_6("t.txt", bin, 1, 8);
-  EXPECT_EQ(slurp("t.txt"),
+  EXPECT_EQ(read_file("t.txt"),
             "\n? 3 2 3 4 \n00\n21\n10\n"
             "\n? 2 3 2 5 6  \n011\n101\n"
             "\n? 1 3 2 8 2 16  \n011\n");
@@ -138,7 +93,7 @@ TEST_F(Writers, BlockHeadersAndRowsByteForByte) {
   lm.a[1][0] = 3;
   lm.a[1][1] = 123456789012ull;
   append_lmat("i.txt", lm, 1, 5);
-  EXPECT_EQ(slurp("i.txt"),
+  EXPECT_EQ(read_file("i.txt"),
             "\n? 1 2 3 2 1 2  \n4,0,0,\n0,0,7,\n"
             "\n? 1 1 2 5 1 1  \n3,123456789012,\n");
 }
@@ -161,11 +116,11 @@ TEST_F(Writers, BlocksReadBackAsTheSameMatrix) {
       write_qmat(f, c, s.m, 12);
       write_qmat_ext(f, c, s.m, 13, "1124000727777607680000");
     });
-    const std::vector<qmat> back = read_blocks(text);
+    const std::vector<qmat> back = read_qmat_blocks(text);
     ASSERT_EQ(back.size(), 2u);
     for (const qmat& b : back) {
       EXPECT_EQ(b.q, s.q);
-      EXPECT_EQ(entries(b), entries(c));
+      EXPECT_EQ(qmat_entries(b), qmat_entries(c));
     }
     EXPECT_EQ(back[0].label, " 12 ");
     EXPECT_EQ(back[1].label, " 13 " + std::to_string(c.mcap) + " " + std::to_string(c.ncap) + "  ");
@@ -223,7 +178,7 @@ TEST_F(Writers, BitSlicedRowsAsDigits) {
   append_wmat("w.txt", w4, 1, 66, 5, 2);
   EXPECT_FALSE(fs::exists("w.txt"));
   append_wmat("w.txt", w3, 1, 4, 3, 6);
-  EXPECT_EQ(slurp("w.txt"), "\n? 1 4 3 6  \n0125\n");
+  EXPECT_EQ(read_file("w.txt"), "\n? 1 4 3 6  \n0125\n");
 
   // The debug dumps use the same map.
   wmat_dump_quaternary_res(w4, 3);
@@ -235,7 +190,7 @@ TEST_F(Writers, BitSlicedRowsAsDigits) {
   wmat_dump_binary_res(w2, 2);
   w3.a[2][0] = 42;
   wmat_dump_ternary_res(w3, 3);
-  EXPECT_EQ(slurp("RES"), "\n120\n" "10 7 ,8, 9, 10, \n" "\n\n555 0\n012 0\n000 42\n");
+  EXPECT_EQ(read_file("RES"), "\n120\n" "10 7 ,8, 9, 10, \n" "\n\n555 0\n012 0\n000 42\n");
 }
 
 TEST_F(Writers, EquivalenceLineListsRowsOrColumnsByTr) {
@@ -285,7 +240,7 @@ TEST_F(Writers, SpectraCountEveryScalarMultiple) {
   append_spectrum_a("s.txt");
   append_spectrum_b("s.txt");
   append_prop("s.txt");
-  EXPECT_EQ(slurp("s.txt"), " \n  6 ^ 132   9 ^ 220   12 ^ 12  \nB  6 ^ 5  \n31");
+  EXPECT_EQ(read_file("s.txt"), " \n  6 ^ 132   9 ^ 220   12 ^ 12  \nB  6 ^ 5  \n31");
 }
 
 TEST_F(Writers, InformationSets) {
@@ -315,24 +270,21 @@ TEST_F(Writers, InformationSets) {
   qmat c = make_qmat(2, {{1, 0, 1, 1}, {0, 0, 1, 0}});
   c.a[0][5] = 9;  // the byte after the last column of row 0
   write_infsets_and_mat("m.txt", c, 2, 6);
-  EXPECT_EQ(slurp("m.txt"),
+  EXPECT_EQ(read_file("m.txt"),
             " information sets:\n  1: 1 3\n 2 4\n\n? 2 4 2 6 \n1011 tt= 3  9\n0010 tt= 1  9\n");
   // Sixteen columns fill the row: no byte after the last one, 0 is written.
   std::vector<int> ones(16, 1);
   qmat full = make_qmat(2, {ones});
   ASSERT_EQ(full.ncap, 16);
   write_infsets_and_mat("f.txt", full, 1, 1);
-  const std::string text = slurp("f.txt");
+  const std::string text = read_file("f.txt");
   EXPECT_TRUE(text.ends_with("\n? 1 16 2 1 \n1111111111111111 tt= 16  0\n")) << text;
 }
 
 TEST_F(Writers, BracketStripperAndFixedRecords) {
-  {
-    std::ofstream out("mat025_115x63x11.in");
-    out << "[[1, 2,3]\n [4 5]]\r\n";
-  }
+  write_file("mat025_115x63x11.in", "[[1, 2,3]\n [4 5]]\r\n");
   strip_brackets_tool();
-  EXPECT_EQ(slurp("RESS"), "1,2,3\n45\n\n");
+  EXPECT_EQ(read_file("RESS"), "1,2,3\n45\n\n");
 
   qmat_init(mat, 2, 3, 2);
   for (int j = 1; j <= 3; ++j) {
@@ -340,7 +292,7 @@ TEST_F(Writers, BracketStripperAndFixedRecords) {
     mat.a[2][j] = 1;
   }
   write_res_bin();
-  EXPECT_EQ(slurp("res.bin"), "\n?  2 3 2 \n101\n111\n");
+  EXPECT_EQ(read_file("res.bin"), "\n?  2 3 2 \n101\n111\n");
 
   small_record r;
   r.m = 1;
@@ -349,7 +301,7 @@ TEST_F(Writers, BracketStripperAndFixedRecords) {
   r.a.resize(2);
   r.a[1][1] = 2;
   write_res_bin_small(r);
-  EXPECT_EQ(slurp("res.bin"), "\n?  1 2 3 \n20\n");
+  EXPECT_EQ(read_file("res.bin"), "\n?  1 2 3 \n20\n");
 
   big_record t;
   t.rows = 2;
@@ -359,10 +311,10 @@ TEST_F(Writers, BracketStripperAndFixedRecords) {
   t.entries[31] = 10;
   t.entries[62] = 4;
   append_bigrecord_matrix("b.txt", t, 3);
-  EXPECT_EQ(slurp("b.txt"), "\n?2 2 11 3\n10,0,\n0,4,\n\n 77 \n");
-  const std::vector<qmat> back = read_blocks(slurp("b.txt"));
+  EXPECT_EQ(read_file("b.txt"), "\n?2 2 11 3\n10,0,\n0,4,\n\n 77 \n");
+  const std::vector<qmat> back = read_qmat_blocks(read_file("b.txt"));
   ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(entries(back[0]), (std::vector<std::vector<int>>{{10, 0}, {0, 4}}));
+  EXPECT_EQ(qmat_entries(back[0]), (std::vector<std::vector<int>>{{10, 0}, {0, 4}}));
 }
 
 TEST_F(Writers, MoreRowsThanTheRecordHoldsIsReported) {

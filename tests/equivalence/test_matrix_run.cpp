@@ -2,9 +2,6 @@
 // equal object, the end line, and the matrices run on files written here.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,24 +11,14 @@
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
 #include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
 
 // The store's set-up creates RES_DIR0/ in the current folder, and a failed
-// check writes ERRORq.txt there: every test of this file runs in a fresh one.
-class InTempFolder : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = make_temp_dir();
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override { remove_tree(dir_); }
-
- private:
-  std::string dir_;
-};
-[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new InTempFolder);
+// check writes ERRORq.txt there: the tests of this file run in a fresh one.
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
 void set_order(opart& p, const std::vector<int32_t>& elements) {
   p.elements.assign(elements.size() + 1, 0);

@@ -19,6 +19,8 @@
 #include "core/shared_state.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace kodra {
 namespace {
@@ -50,8 +52,8 @@ void flush_store() {
 
 std::vector<uint8_t> file_bytes(const std::string& name) {
   flush_store();
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = read_file(name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 uint64_t store_file_size(int i) {
@@ -96,20 +98,8 @@ parsed_record parse(const std::vector<uint8_t>& f, std::size_t at, bool with_lab
   return r;
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public scratch_dir_test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    char pattern[] = "/tmp/kodra_store_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // The store with `files` files of `slots` slots, emptied, in mode 2 (labels
   // kept, as every equivalence run does) with zero values.
   static void open_store(int files, uint32_t slots) {
@@ -132,7 +122,6 @@ class StoreTest : public ::testing::Test {
     invt_on = 0;
     return store_canonical_form(mode);
   }
-  fs::path home_, dir_;
 };
 
 TEST_F(StoreTest, SetUpNamesTheFolderAndResultsPath) {

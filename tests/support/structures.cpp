@@ -283,6 +283,48 @@ Matrix steiner_triple_system(int v) {
   return triple_incidence(v, triples);
 }
 
+Matrix golay_octads() {
+  const int g[12] = {1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1};  // coefficients of x^0..x^11
+  std::vector<uint32_t> basis;
+  for (int s = 0; s < 12; ++s) {
+    uint32_t w = 0;
+    for (int i = 0; i < 12; ++i)
+      if (g[i]) w |= 1u << (i + s);
+    if (__builtin_popcount(w) % 2) w |= 1u << 23;
+    basis.push_back(w);
+  }
+  Matrix M;
+  for (uint32_t c = 0; c < 4096; ++c) {
+    uint32_t w = 0;
+    for (int i = 0; i < 12; ++i)
+      if (c >> i & 1) w ^= basis[static_cast<std::size_t>(i)];
+    if (__builtin_popcount(w) != 8) continue;
+    std::vector<uint8_t> row(24);
+    for (int j = 0; j < 24; ++j) row[static_cast<std::size_t>(j)] = static_cast<uint8_t>(w >> j & 1);
+    M.push_back(row);
+  }
+  EXPECT_EQ(M.size(), 759u);
+  return M;
+}
+
+Matrix direct_sum(const std::vector<Matrix>& parts) {
+  std::size_t m = 0, n = 0;
+  for (const Matrix& P : parts) {
+    m += P.size();
+    n += P.empty() ? 0 : P[0].size();
+  }
+  Matrix M(m, std::vector<uint8_t>(n, 0));
+  std::size_t r0 = 0, c0 = 0;
+  for (const Matrix& P : parts) {
+    if (P.empty()) continue;
+    for (std::size_t i = 0; i < P.size(); ++i)
+      for (std::size_t j = 0; j < P[0].size(); ++j) M[r0 + i][c0 + j] = P[i][j];
+    r0 += P.size();
+    c0 += P[0].size();
+  }
+  return M;
+}
+
 Matrix random_matrix(int m, int n, double density, uint32_t seed) {
   // Raw generator output only: the library's distributions are not the same
   // on every platform, and the matrices must be.
