@@ -213,6 +213,30 @@ TEST(FieldTables, StructurePattern) {
   }
 }
 
+// Every field from q = 3 on, against the pattern's definition: column t + 1
+// holds exactly the two rows of pair t; column q + s holds row 2s + 1 and
+// both rows of pair (s - d) mod (q - 1) for each power d = p^j below q.
+TEST(FieldTables, StructurePatternOfEveryField) {
+  for (int q : kFields) {
+    if (q == 2) continue;  // GF(2) keeps the pattern of the field built before
+    SCOPED_TRACE("q = " + std::to_string(q));
+    build(q);
+    const int p = charq[q];
+    std::vector<std::vector<int>> expected(2 * q - 1, std::vector<int>(2 * q - 1, 0));
+    for (int t = 0; t <= q - 2; ++t) expected[2 * t + 1][t + 1] = expected[2 * t + 2][t + 1] = 1;
+    for (int s = 0; s <= q - 2; ++s) {
+      expected[2 * s + 1][q + s] = 1;
+      for (int d = 1; d < q; d *= p) {
+        const int t = ((s - d) % (q - 1) + (q - 1)) % (q - 1);
+        expected[2 * t + 1][q + s] = expected[2 * t + 2][q + s] = 1;
+      }
+    }
+    for (int r = 0; r <= 2 * q - 2; ++r)
+      for (int c = 0; c <= 2 * q - 2; ++c)
+        ASSERT_EQ(gf_struct[r][c], expected[r][c]) << "row " << r << " column " << c;
+  }
+}
+
 TEST(FieldTables, PowersOfQ) {
   build(64);
   EXPECT_EQ(qpow[0], 1u);

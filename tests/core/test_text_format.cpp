@@ -99,6 +99,10 @@ TEST_F(TextFormat, EveryBlockFaultEndsTheRunWithItsReport) {
   const char* kChar = "\\(!\\(\\(48<=ch\\[i\\]\\)&&\\(48\\+q-1>=ch\\[i\\]\\)\\)\\)";
   const std::vector<bad_case> cases = {
       {"two commas where n = 3", "? 2 3 2\n0,1\n101\n", "\\(\\(com>0\\)&&\\(com!=n\\)\\)"},
+      // Only exactly n commas make a comma row.
+      {"four commas where n = 3", "? 1 3 2\n0,1,1,0,\n", "\\(\\(com>0\\)&&\\(com!=n\\)\\)"},
+      {"blank inside a comma text", "? 1 3 5\n1, 0,1,\n", kChar},
+      {"carriage return inside the first n characters", "? 1 3 2\n01\r\n", kChar},
       {"blanks in a digit row", "? 1 3 2\n0 1 1\n", kChar},
       {"digit row shorter than n", "? 1 3 2\n01\n", kChar},
       {"empty row line", "? 2 3 2\n011\n\n", kChar},

@@ -166,6 +166,22 @@ TEST_F(MatricesRun, TheSameOneByOneMatrixTwice) {
   EXPECT_EQ(mask_times(results()), expected);
 }
 
+// The results file in input order: a block for each new matrix, numbered by
+// the store (not by its ordinal in the input), the equivalence line of an
+// equal one between them, the end line last. "10" has no automorphism, so
+// "01" corresponds to it only by swapping the columns; "11" has the swap as
+// its one non-trivial automorphism (|AUT| = 2) and is the second new form.
+TEST_F(MatricesRun, ResultsFileKeepsTheInputOrder) {
+  write_file(at("RES_DIR0/EXAM"), "? 1 2 2\n10\n? 1 2 2\n01\n? 1 2 2\n11\n");
+  run("2\n10\n");
+  EXPECT_EQ(mask_times(results()),
+            "\n? 1 2 2 1      \n10\n |AUT|=  1   TRANS 0 \n\n ==  Elapsed time: T.TTs     \n"
+            "\n 2 from input file  equivalent to ->> 1 from output file TR -0\n PERM COL\n"
+            " 1 -> 2 ; 2 -> 1 ;\n"
+            "\n? 1 2 2 2      \n11\n |AUT|=  2   TRANS 0 \n\n ==  Elapsed time: T.TTs     \n"
+            "END; ALL NONEQU 2\n");
+}
+
 TEST_F(MatricesRun, NoBlockGivesOnlyTheEndLine) {
   write_file(at("RES_DIR0/EXAM"), "no blocks here\n");
   const run_result r = run("2\n10\n");

@@ -124,7 +124,7 @@ TEST_F(PrintMenus, CodesStartRunsTheCodesRunAndReturnsToTheMainMenu) {
 
 TEST_F(PrintMenus, MatricesStartRunsAndShowsThisMenuAgain) {
   std::filesystem::create_directory(at("RES_DIR0"));
-  write_file(at("RES_DIR0/EXAM"), "? 1 1 2\n1\n");
+  write_file(at("RES_DIR0/EXAM"), "? 1 1 2\n1\n? 1 1 2\n1\n");
   const run_result r = run("4\n9\n11\n12\n10\n");
   const std::string rest = without_main_menu(r.out);
   const std::string expected_start = matrices_menu({1, 2, 8}) + matrices_menu({});
@@ -132,8 +132,11 @@ TEST_F(PrintMenus, MatricesStartRunsAndShowsThisMenuAgain) {
   const std::string tail = rest.substr(expected_start.size());
   ASSERT_NE(tail.find("END; ALL NONEQU 1\n"), std::string::npos) << tail;
   EXPECT_EQ(tail.substr(tail.size() - matrices_menu({}).size()), matrices_menu({}));
-  // Every option off: the results file holds only the end line.
-  EXPECT_EQ(read_file(at("RES_DIR0/EXAM_r")), "END; ALL NONEQU 1\n");
+  // Every option off: no block for the new matrix, but the equal one still
+  // gets its equivalence line, then the end line.
+  EXPECT_EQ(read_file(at("RES_DIR0/EXAM_r")),
+            "\n 2 from input file  equivalent to ->> 1 from output file TR -0\n PERM COL\n"
+            " 1 -> 1 ;\nEND; ALL NONEQU 1\n");
 }
 
 }  // namespace

@@ -170,6 +170,35 @@ TEST_F(StoreTest, ChainOfThreeOneRowFormsAndALookup) {
   EXPECT_EQ(store_file_size(0), 171u);  // nothing written
 }
 
+// Chains of two slots interleaved in one file. With one file of two slots
+// (certificate 0): "1" has g = 9 -> slot 1, "0" has g = 8 -> slot 0, the
+// 2 x 1 all-ones form has g = 21 -> slot 1. The records lie at 0, 41 and 82;
+// the first record's link skips the record of the other slot.
+TEST_F(StoreTest, ChainsOfDifferentSlotsShareAFile) {
+  open_store(1, 2);
+  const std::vector<std::vector<std::string>> forms = {{"1"}, {"0"}, {"1", "1"}};
+  const uint32_t slots[] = {1, 0, 1};
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    set_form(forms[i]);
+    EXPECT_EQ(store(), 1) << i;
+    EXPECT_EQ(current_slot, slots[i]) << i;
+  }
+  EXPECT_EQ(slot_table[0][1], 0u);
+  EXPECT_EQ(slot_table[0][0], 41u);
+  const std::vector<uint8_t> f = file_bytes("RES_DIR0/comp_file0");
+  ASSERT_EQ(f.size(), 132u);  // 41 + 41 + 50
+  EXPECT_EQ(parse(f, 0).link, 82u);
+  EXPECT_EQ(parse(f, 41).link, 1u);
+  EXPECT_EQ(parse(f, 82).link, 1u);
+  EXPECT_EQ(parse(f, 82).number, 3);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    set_form(forms[i]);
+    EXPECT_EQ(store(), 0) << i;
+    EXPECT_EQ(stored_number, static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(NUMEQU, 3);
+}
+
 // k = 2, n = 3 in mode 2: 8 + 4 x 4 + 2 x 5 x 4 + 2 x 1 = 66 bytes, with the
 // labels and packed rows of a non-trivial labelling.
 TEST_F(StoreTest, RecordLayoutTwoByThree) {
@@ -192,6 +221,29 @@ TEST_F(StoreTest, RecordLayoutTwoByThree) {
   // canonical row 2 = row 1 (1 0 1) in that order = 1 1 0 -> 0x03.
   EXPECT_EQ(rec.row_bytes, (std::vector<uint8_t>{0x05, 0x03}));
   tr_flag = 0;
+}
+
+// With point labels the column labels are the point numbers of the columns
+// at the canonical positions; the row labels stay row numbers.
+TEST_F(StoreTest, PointLabelsNameColumnsByTheirPoints) {
+  open_store(1, 1);
+  invt_allocate();
+  invt.pointnum[1] = 11;
+  invt.pointnum[2] = 12;
+  invt.pointnum[3] = 13;
+  point_labels = 1;
+  set_form({"101", "011"}, {2, 1}, {3, 1, 2});
+  EXPECT_EQ(store(), 1);
+  const parsed_record rec = parse(file_bytes("RES_DIR0/comp_file0"), 0);
+  EXPECT_EQ(rec.labels, (std::vector<int32_t>{13, 11, 12, 2, 1}));
+  // The same form found again hands back the stored point labels.
+  set_form({"101", "011"}, {2, 1}, {3, 1, 2});
+  EXPECT_EQ(store(), 0);
+  ASSERT_GE(stored_labels.n, 5);
+  for (int j = 1; j <= 5; ++j)
+    EXPECT_EQ(stored_labels.a[0][j], (std::vector<int>{13, 11, 12, 2, 1})[j - 1]);
+  point_labels = 0;
+  invt.pointnum[1] = invt.pointnum[2] = invt.pointnum[3] = 0;
 }
 
 // Without keep_labels and with the value row on, records carry values only:
