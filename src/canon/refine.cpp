@@ -327,21 +327,57 @@ void colpart_copy(opart& destination, const opart& source) {
 
 void rowpart_copy(opart& destination, const opart& source) { colpart_copy(destination, source); }
 
-void colpart_cell_map(const opart& C) {
+namespace {
+
+void cell_map(const opart& P, std::vector<int32_t>& map) {
   cellmap_stamp = 0;
-  for (int32_t i = 1; i <= C.ncells; ++i) {
-    const int32_t st = C.start[i];
-    for (int32_t p = st, e = st + C.size[i]; p < e; ++p) col_cellmap[C.elements[p]] = i;
+  for (int32_t i = 1; i <= P.ncells; ++i) {
+    const int32_t st = P.start[i];
+    for (int32_t p = st, e = st + P.size[i]; p < e; ++p) map[P.elements[p]] = i;
   }
 }
 
-void rowpart_cell_map(const opart& R) {
-  cellmap_stamp = 0;
-  for (int32_t i = 1; i <= R.ncells; ++i) {
-    const int32_t st = R.start[i];
-    for (int32_t p = st, e = st + R.size[i]; p < e; ++p) row_cellmap[R.elements[p]] = i;
+}  // namespace
+
+void colpart_cell_map(const opart& C) { cell_map(C, col_cellmap); }
+
+void rowpart_cell_map(const opart& R) { cell_map(R, row_cellmap); }
+
+namespace {
+
+// Whether counting through the incidence lists of the sz cell elements el
+// (list of x: start[x] .. start[x+1]-1) reads fewer entries than scanning the
+// splitter of slen elements for each of them.
+inline bool lists_are_shorter(const int32_t* el, int32_t sz, int32_t slen, const std::vector<int32_t>& start) {
+  if (incidence_lists_valid != 1) return false;
+  int64_t work = 0;
+  for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
+  return work < static_cast<int64_t>(sz) * slen;
+}
+
+// cnt[p] := how many entries of element el[p-1]'s incidence list lie in the
+// splitter xs[0..slen-1], marked in `mark` under the current token (marked
+// once per token).
+inline void count_through_lists(const int32_t* el, int32_t sz, const int32_t* xs, int32_t slen,
+                                const std::vector<int32_t>& start, const std::vector<int32_t>& lists,
+                                std::vector<int64_t>& mark, int64_t& marked_for, int32_t* cnt) {
+  if (marked_for != splitter_token) {
+    for (int32_t k = 0; k < slen; ++k) mark[xs[k]] = splitter_token;
+    marked_for = splitter_token;
+  }
+  const int32_t* st = start.data();
+  const int32_t* li = lists.data();
+  const int64_t* mk = mark.data();
+  const int64_t token = splitter_token;
+  for (int32_t p = 1; p <= sz; ++p) {
+    const int32_t x = el[p - 1];
+    int32_t v = 0;
+    for (int32_t k = st[x], e = st[x + 1]; k < e; ++k) v += mk[li[k]] == token;
+    cnt[p] = v;
   }
 }
+
+}  // namespace
 
 int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int32_t i) {
   const int32_t sz = W.size[i];
@@ -361,29 +397,11 @@ int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int3
     }
     return pieces_from_counts(el, sz, minv, maxv, 3, 11);
   }
-  bool sparse = false;
-  if (incidence_lists_valid == 1) {
-    const int32_t* start = incidence_row_start.data();
-    int64_t work = 0;
-    for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
-    sparse = work < static_cast<int64_t>(sz) * slen;
-  }
-  if (sparse) {
-    if (cols_marked_for != splitter_token) {
-      for (int32_t k = 0; k < slen; ++k) col_mark[cs[k]] = splitter_token;
-      cols_marked_for = splitter_token;
-    }
-    const int32_t* start = incidence_row_start.data();
-    const int32_t* cols = incidence_row_cols.data();
-    const int64_t* mark = col_mark.data();
-    const int64_t token = splitter_token;
+  if (lists_are_shorter(el, sz, slen, incidence_row_start)) {
+    count_through_lists(el, sz, cs, slen, incidence_row_start, incidence_row_cols, col_mark, cols_marked_for, cnt);
     for (int32_t p = 1; p <= sz; ++p) {
-      const int32_t r = el[p - 1];
-      int32_t v = 0;
-      for (int32_t k = start[r], e = start[r + 1]; k < e; ++k) v += mark[cols[k]] == token;
-      cnt[p] = v;
-      minv = std::min(minv, v);
-      maxv = std::max(maxv, v);
+      minv = std::min(minv, cnt[p]);
+      maxv = std::max(maxv, cnt[p]);
     }
   } else {
     for (int32_t p = 1; p <= sz; ++p) {
@@ -405,28 +423,8 @@ int32_t colcell_split_by_rowcell(const opart& W, const opart& R, int32_t s, int3
   const int32_t slen = R.size[s];
   const int32_t* rs = R.elements.data() + R.start[s];
   int32_t* cnt = split_count.data();
-  bool sparse = false;
-  if (incidence_lists_valid == 1) {
-    const int32_t* start = incidence_col_start.data();
-    int64_t work = 0;
-    for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
-    sparse = work < static_cast<int64_t>(sz) * slen;
-  }
-  if (sparse) {
-    if (rows_marked_for != splitter_token) {
-      for (int32_t k = 0; k < slen; ++k) row_mark[rs[k]] = splitter_token;
-      rows_marked_for = splitter_token;
-    }
-    const int32_t* start = incidence_col_start.data();
-    const int32_t* rows = incidence_col_rows.data();
-    const int64_t* mark = row_mark.data();
-    const int64_t token = splitter_token;
-    for (int32_t p = 1; p <= sz; ++p) {
-      const int32_t c = el[p - 1];
-      int32_t v = 0;
-      for (int32_t k = start[c], e = start[c + 1]; k < e; ++k) v += mark[rows[k]] == token;
-      cnt[p] = v;
-    }
+  if (lists_are_shorter(el, sz, slen, incidence_col_start)) {
+    count_through_lists(el, sz, rs, slen, incidence_col_start, incidence_col_rows, row_mark, rows_marked_for, cnt);
   } else {
     std::fill(cnt + 1, cnt + sz + 1, 0);
     for (int32_t k = 0; k < slen; ++k) {
@@ -454,44 +452,45 @@ void colpart_split_by_rowcell(opart& W, const opart& R, int32_t s) {
   split_all_cells(W, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(W, R, s, i); });
 }
 
-void rowpart_refine(opart& R, const opart& C) {
-  row_splitters.n = 0;
-  rowpart_copy(row_work, R);
-  int32_t nopen = list_open_cells(row_work);
-  for (int32_t k = 1; k <= col_splitters.n && nopen > 0; ++k) {
-    const int32_t s = col_splitters.a[k];
+namespace {
+
+// One refinement step of partition P by the splitters `in` of the other side,
+// split_by(W, s, i) splitting cell i of W by splitter s. Afterwards `out`
+// holds the splitters for the other side: all cells when all_cells was set,
+// otherwise the new cells except one largest of each old cell (the last
+// largest on the columns side).
+template <class SplitBy>
+void refine_side(opart& P, opart& work, opart& assembled, const ilist& in, ilist& out,
+                 std::vector<int32_t>& largest, bool columns, SplitBy split_by) {
+  out.n = 0;
+  colpart_copy(work, P);
+  int32_t nopen = list_open_cells(work);
+  for (int32_t k = 1; k <= in.n && nopen > 0; ++k) {
+    const int32_t s = in.a[k];
     ++splitter_token;
-    split_all_cells(row_work, row_new, nopen, [&](int32_t i) { return rowcell_split_by_colcell(row_work, C, s, i); });
+    split_all_cells(work, assembled, nopen, [&](int32_t i) { return split_by(work, s, i); });
   }
   if (all_cells == 1) {
     all_cells = 0;
-    for (int32_t i = 1; i <= row_work.ncells; ++i) row_splitters.a[i] = i;
-    row_splitters.n = row_work.ncells;
+    for (int32_t i = 1; i <= work.ncells; ++i) out.a[i] = i;
+    out.n = work.ncells;
   } else {
-    if (row_work.ncells == R.ncells) return;
-    next_splitters(R, row_work, row_splitters, row_largest, false);
+    if (work.ncells == P.ncells) return;
+    next_splitters(P, work, out, largest, columns);
   }
-  take_partition(R, row_work);
+  take_partition(P, work);
+}
+
+}  // namespace
+
+void rowpart_refine(opart& R, const opart& C) {
+  refine_side(R, row_work, row_new, col_splitters, row_splitters, row_largest, false,
+              [&](const opart& W, int32_t s, int32_t i) { return rowcell_split_by_colcell(W, C, s, i); });
 }
 
 void colpart_refine(opart& C, const opart& R) {
-  col_splitters.n = 0;
-  colpart_copy(col_work, C);
-  int32_t nopen = list_open_cells(col_work);
-  for (int32_t k = 1; k <= row_splitters.n && nopen > 0; ++k) {
-    const int32_t s = row_splitters.a[k];
-    ++splitter_token;
-    split_all_cells(col_work, col_new, nopen, [&](int32_t i) { return colcell_split_by_rowcell(col_work, R, s, i); });
-  }
-  if (all_cells == 1) {
-    all_cells = 0;
-    for (int32_t i = 1; i <= col_work.ncells; ++i) col_splitters.a[i] = i;
-    col_splitters.n = col_work.ncells;
-  } else {
-    if (col_work.ncells == C.ncells) return;
-    next_splitters(C, col_work, col_splitters, col_largest, true);
-  }
-  take_partition(C, col_work);
+  refine_side(C, col_work, col_new, row_splitters, col_splitters, col_largest, true,
+              [&](const opart& W, int32_t s, int32_t i) { return colcell_split_by_rowcell(W, R, s, i); });
 }
 
 void refine_equitable(opart& C, opart& R, int mode) {

@@ -255,56 +255,49 @@ std::vector<int32_t> rows_on_last_column(const ilist& p, int32_t L) {
 
 }  // namespace
 
-int32_t node_invariant_pairs(const ilist& p, int32_t L) {
+namespace {
+
+// Adds, for every set of `left` more rows taken from rows[from..] after the
+// rows in `chosen` (sets in increasing index order), and every column in
+// which all rows of the set have an incidence, the row cells of the set plus
+// the column cell to v.
+void add_row_set_terms(const std::vector<int32_t>& rows, std::size_t from, int left,
+                       std::vector<int32_t>& chosen, int32_t& v) {
+  if (left > 0) {
+    for (std::size_t i = from; i < rows.size(); ++i) {
+      chosen.push_back(rows[i]);
+      add_row_set_terms(rows, i + 1, left - 1, chosen, v);
+      chosen.pop_back();
+    }
+    return;
+  }
+  int32_t row_cells = 0;
+  for (int32_t r : chosen) row_cells += row_cellmap[r];
+  for (int32_t c = 1; c <= mat.n; ++c) {
+    bool all = true;
+    for (int32_t r : chosen) all = all && mat.a[r][c] == 1;
+    if (all) v = add_mod11111(v, row_cells + col_cellmap[c]);
+  }
+}
+
+// The sum over the sets of k rows with an incidence in the last path column;
+// 1 at the first level.
+int32_t node_invariant_row_sets(const ilist& p, int32_t L, int k) {
   if (L < 2) return 1;
   const std::vector<int32_t> rows = rows_on_last_column(p, L);
+  std::vector<int32_t> chosen;
   int32_t v = 0;
-  for (int32_t r : rows) {
-    const uint8_t* row = mat.a[r];
-    for (int32_t c = 1; c <= mat.n; ++c) {
-      if (row[c] == 1) v = add_mod11111(v, col_cellmap[c] + row_cellmap[r]);
-    }
-  }
+  add_row_set_terms(rows, 0, k, chosen, v);
   return v;
 }
 
-int32_t node_invariant_triples(const ilist& p, int32_t L) {
-  if (L < 2) return 1;
-  const std::vector<int32_t> rows = rows_on_last_column(p, L);
-  int32_t v = 0;
-  for (std::size_t a = 0; a < rows.size(); ++a) {
-    for (std::size_t b = a + 1; b < rows.size(); ++b) {
-      const uint8_t* ra = mat.a[rows[a]];
-      const uint8_t* rb = mat.a[rows[b]];
-      for (int32_t c = 1; c <= mat.n; ++c) {
-        if (ra[c] == 1 && rb[c] == 1)
-          v = add_mod11111(v, row_cellmap[rows[a]] + row_cellmap[rows[b]] + col_cellmap[c]);
-      }
-    }
-  }
-  return v;
-}
+}  // namespace
 
-int32_t node_invariant_quads(const ilist& p, int32_t L) {
-  if (L < 2) return 1;
-  const std::vector<int32_t> rows = rows_on_last_column(p, L);
-  int32_t v = 0;
-  for (std::size_t a = 0; a < rows.size(); ++a) {
-    for (std::size_t b = a + 1; b < rows.size(); ++b) {
-      for (std::size_t d = b + 1; d < rows.size(); ++d) {
-        const uint8_t* ra = mat.a[rows[a]];
-        const uint8_t* rb = mat.a[rows[b]];
-        const uint8_t* rd = mat.a[rows[d]];
-        for (int32_t c = 1; c <= mat.n; ++c) {
-          if (ra[c] == 1 && rb[c] == 1 && rd[c] == 1)
-            v = add_mod11111(v, row_cellmap[rows[a]] + row_cellmap[rows[b]] + row_cellmap[rows[d]] +
-                                    col_cellmap[c]);
-        }
-      }
-    }
-  }
-  return v;
-}
+int32_t node_invariant_pairs(const ilist& p, int32_t L) { return node_invariant_row_sets(p, L, 1); }
+
+int32_t node_invariant_triples(const ilist& p, int32_t L) { return node_invariant_row_sets(p, L, 2); }
+
+int32_t node_invariant_quads(const ilist& p, int32_t L) { return node_invariant_row_sets(p, L, 3); }
 
 int node_test_invariant(const ilist& p, int32_t L) {
   node_inv[L] = node_invariant(p, L);
@@ -355,7 +348,12 @@ int node_test_hash() {
   return (cur_cmp == 1 || cur_eq_first == 1 || cur_eq_best == 1) ? 1 : 0;
 }
 
-void node_flags_after_new_best() {
+namespace {
+
+// The path is the best one up to the current depth. eq_first[i] stays 1 while
+// the node values of levels 1..i agree with the first path's (`inverted`:
+// while they differ); 0 past the shorter of the two paths.
+void node_flags_after_new_best_as(bool inverted) {
   const int32_t d = cur_depth, f = first_depth;
   for (int32_t i = 1; i <= d; ++i) {
     cmp_best[i] = 0;
@@ -364,26 +362,18 @@ void node_flags_after_new_best() {
   const int32_t lo = std::min(d, f), hi = std::max(d, f);
   int32_t same = 1;
   for (int32_t i = 1; i <= lo; ++i) {
-    if (same && (node_inv[i] != first_inv[i] || node_hash[i] != first_hash[i])) same = 0;
+    const bool differs = node_inv[i] != first_inv[i] || node_hash[i] != first_hash[i];
+    if (same && differs != inverted) same = 0;
     eq_first[i] = same;
   }
   for (int32_t i = lo + 1; i <= hi; ++i) eq_first[i] = 0;
 }
 
-void node_flags_after_new_best_inverted() {
-  const int32_t d = cur_depth, f = first_depth;
-  for (int32_t i = 1; i <= d; ++i) {
-    cmp_best[i] = 0;
-    eq_best[i] = 1;
-  }
-  const int32_t lo = std::min(d, f), hi = std::max(d, f);
-  int32_t same = 1;
-  for (int32_t i = 1; i <= lo; ++i) {
-    if (same && !(node_inv[i] != first_inv[i] || node_hash[i] != first_hash[i])) same = 0;
-    eq_first[i] = same;
-  }
-  for (int32_t i = lo + 1; i <= hi; ++i) eq_first[i] = 0;
-}
+}  // namespace
+
+void node_flags_after_new_best() { node_flags_after_new_best_as(false); }
+
+void node_flags_after_new_best_inverted() { node_flags_after_new_best_as(true); }
 
 void node_flags_reset() {
   for (int32_t i = 1; i <= cur_depth; ++i) {

@@ -62,6 +62,24 @@ bool equitable(const opart& C, const opart& R) {
   return true;
 }
 
+// One refinement step from a zero hash: the rows of rowpart[1] against
+// column cell `cell` of colpart[1] (rows), or the columns against row cell
+// `cell`.
+void refine_one_step(bool rows, int cell) {
+  trace_hash = 0;
+  all_cells = 0;
+  ilist& splitters = rows ? col_splitters : row_splitters;
+  splitters.a[1] = cell;
+  splitters.n = 1;
+  if (rows)
+    rowpart_refine(rowpart[1], colpart[1]);
+  else
+    colpart_refine(colpart[1], rowpart[1]);
+}
+
+void refine_rows_by(int cell) { refine_one_step(true, cell); }
+void refine_cols_by(int cell) { refine_one_step(false, cell); }
+
 // The root partitions are colpart[1] and rowpart[1], fetched afresh after
 // every load (a load may regrow the work memory).
 
@@ -102,6 +120,8 @@ TEST(Refine, AlikeColumnsStopAfterThreeSteps) {
   EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{2, 1, 3}));
   EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{1, 2}));
   EXPECT_EQ(col_splitters.n, 0);
+  // The last row step changed nothing, so it named no splitters.
+  EXPECT_EQ(row_splitters.n, 0);
 }
 
 TEST(Refine, EmptySplitterAndColourGap) {
@@ -115,21 +135,26 @@ TEST(Refine, EmptySplitterAndColourGap) {
   EXPECT_EQ(elements(colpart[1]), (std::vector<int>{1, 2, 3}));
 
   // Rows against the empty cell 2: all counts 0, one piece of 5: 15 mod 11.
-  trace_hash = 0;
-  all_cells = 0;
-  col_splitters.a[1] = 2;
-  col_splitters.n = 1;
-  rowpart_refine(rowpart[1], colpart[1]);
+  refine_rows_by(2);
   EXPECT_EQ(trace_hash, 4u);
   EXPECT_EQ(rowpart[1].ncells, 1);
   EXPECT_EQ(row_splitters.n, 0);
 
-  // The first refinement removes the empty cell.
+  // The first refinement removes the empty cell. By hand: rows by column
+  // cell {1}: {2,4} {1,3,5}, hash 6, 0; by the empty cell: 6, 4; by {2,3}:
+  // {4} {2} | {5} {1,3}, hash 7, 2, 5, 6. Columns by row cell {4}: the empty
+  // cell yields no piece, {2,3} splits into {2} {3}: 11, 21 (mod 33). Loop
+  // row step: by {1} {1,3} stays (5), by {2} it splits into {1} {3}: 8, 3.
+  // The columns are discrete, the next column step changes nothing: stop.
   parts_init_unit(colpart[1], rowpart[1], mat);
   partition_from_values(colpart[1], start_colours);
   refine_equitable(colpart[1], rowpart[1], 0);
   for (int i = 1; i <= colpart[1].ncells; ++i) EXPECT_GT(colpart[1].size[i], 0);
   EXPECT_EQ(elements(colpart[1])[0], 1);
+  EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(elements(colpart[1]), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{4, 2, 5, 1, 3}));
+  EXPECT_EQ(trace_hash, 3u);
 }
 
 TEST(Refine, LeftOutPiecesDifferBetweenSides) {
@@ -137,11 +162,7 @@ TEST(Refine, LeftOutPiecesDifferBetweenSides) {
   // sizes 2, 3, 3; the rows side leaves out the first piece of size 3.
   load({{1, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 0}});
   parts_init_unit(colpart[1], rowpart[1], mat);
-  trace_hash = 0;
-  all_cells = 0;
-  col_splitters.a[1] = 1;
-  col_splitters.n = 1;
-  rowpart_refine(rowpart[1], colpart[1]);
+  refine_rows_by(1);
   EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{2, 3, 3}));
   EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));  // stable
   EXPECT_EQ(row_largest[1], 2);
@@ -152,11 +173,7 @@ TEST(Refine, LeftOutPiecesDifferBetweenSides) {
   // The transpose: the columns side leaves out the second (last) one.
   load({{1, 0, 1, 1, 1, 0, 1, 1}, {0, 0, 1, 0, 1, 0, 1, 0}});
   parts_init_unit(colpart[1], rowpart[1], mat);
-  trace_hash = 0;
-  all_cells = 0;
-  row_splitters.a[1] = 1;
-  row_splitters.n = 1;
-  colpart_refine(colpart[1], rowpart[1]);
+  refine_cols_by(1);
   EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{2, 3, 3}));
   EXPECT_EQ(elements(colpart[1]), (std::vector<int>{2, 6, 1, 4, 8, 3, 5, 7}));
   EXPECT_EQ(col_largest[1], 3);
@@ -173,6 +190,13 @@ TEST(Refine, OnlyEntriesEqualToOneAreIncidences) {
   const uint64_t h = trace_hash;
   load({{0, 1}, {0, 1}, {1, 0}});
   refine_root(colpart[1], rowpart[1]);
+  // By hand: rows by {1,2}: one piece, 9; columns by the one row cell: {1}
+  // {2}, 14, 24 (mod 33); rows by {1}: {1,2} {3}, 30, 6; by {2}: {1,2} stays,
+  // 1; the discrete columns do not change: stop.
+  EXPECT_EQ(sizes(colpart[1]), (std::vector<int>{1, 1}));
+  EXPECT_EQ(elements(rowpart[1]), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{2, 1}));
+  EXPECT_EQ(trace_hash, 1u);
   EXPECT_EQ(elements(colpart[1]), cs);
   EXPECT_EQ(elements(rowpart[1]), rs);
   EXPECT_EQ(sizes(colpart[1]), csz);
@@ -234,11 +258,7 @@ TEST(Refine, HashProductsWrapIn32Bits) {
   for (int r = 1; r <= 60000; ++r) mat.a[r][1] = r > 30000;
   canonmem_ensure(30, 30);
   parts_init_unit(colpart[1], rowpart[1], mat);
-  trace_hash = 0;
-  all_cells = 0;
-  col_splitters.a[1] = 1;
-  col_splitters.n = 1;
-  rowpart_refine(rowpart[1], colpart[1]);
+  refine_rows_by(1);
   EXPECT_EQ(sizes(rowpart[1]), (std::vector<int>{30000, 30000}));
   EXPECT_EQ(trace_hash, 2u);
 }

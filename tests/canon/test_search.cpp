@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <unistd.h>
 #include <numeric>
 #include <random>
 #include <set>
@@ -19,6 +17,7 @@
 #include "canon/search.h"
 #include "core/records.h"
 #include "core/shared_state.h"
+#include "support/scratch_dir.h"
 
 using namespace kodra;
 
@@ -81,7 +80,9 @@ Rows random_rows(int m, int n, double density, std::mt19937& rng) {
   return rows;
 }
 
-Rows permuted(const Rows& rows, std::mt19937& rng) {
+// Rows and columns shuffled; `colours` (one per column), when given, move
+// with their columns.
+Rows permuted(const Rows& rows, std::mt19937& rng, std::vector<int>* colours = nullptr) {
   const int m = static_cast<int>(rows.size());
   const int n = m ? static_cast<int>(rows[0].size()) : 0;
   std::vector<int> rp(m), cp(n);
@@ -92,6 +93,11 @@ Rows permuted(const Rows& rows, std::mt19937& rng) {
   Rows out(m, std::string(n, '0'));
   for (int r = 0; r < m; ++r)
     for (int c = 0; c < n; ++c) out[rp[r]][cp[c]] = rows[r][c];
+  if (colours) {
+    std::vector<int> moved(n);
+    for (int c = 0; c < n; ++c) moved[cp[c]] = (*colours)[c];
+    *colours = moved;
+  }
   return out;
 }
 
@@ -149,6 +155,35 @@ void expect_orbits_of_generators() {
   }
 }
 
+// What a search reports that a relabelling of the matrix must not change.
+struct Form {
+  Rows rows;
+  uint32_t cert;
+  std::string order;
+};
+
+// Canonizes the loaded matrix, checks its generators and orbits, and returns
+// its form.
+Form canonize_checked(int mode) {
+  mat_canonize(mode);
+  Form f{canonical_rows(), canon_cert, aut_order_text()};
+  expect_generators_are_automorphisms();
+  expect_orbits_of_generators();
+  return f;
+}
+
+// Canonizes the loaded matrix and expects the form `f`.
+void expect_form(const Form& f, int mode, int t = -1) {
+  mat_canonize(mode);
+  if (t >= 0) {
+    ASSERT_EQ(canonical_rows(), f.rows) << "case " << t;
+  } else {
+    ASSERT_EQ(canonical_rows(), f.rows);
+  }
+  EXPECT_EQ(canon_cert, f.cert);
+  EXPECT_EQ(aut_order_text(), f.order);
+}
+
 std::string factorial(int n) {
   std::vector<int> d{1};  // little-endian decimal digits
   for (int k = 2; k <= n; ++k) {
@@ -170,7 +205,11 @@ std::string factorial(int n) {
 
 }  // namespace
 
+// canon_cert = 1 + sum of node_inv[i] * i over the best path; node_inv[i]
+// sums col_cellmap * row_cellmap over the incidences of the path columns,
+// with the cell maps of the partitions at level i.
 TEST(SearchGolden, SmallMatricesByHand) {
+  // I_2: path (1), one cell each: node_inv 1, cert 1 + 1 = 2.
   load(identity(2));
   mat_canonize(0);
   EXPECT_EQ(canonical_rows(), (Rows{"01", "10"}));
@@ -180,17 +219,24 @@ TEST(SearchGolden, SmallMatricesByHand) {
   EXPECT_EQ(aut_order, 2u);
   EXPECT_EQ(ngens, 1);
 
+  // I_3: path (1, 2); level 1: 1; level 2, columns {1} {2,3}, rows {2,3}
+  // {1}: 1*2 (row 1, column 1) + 2*1 (row 2, column 2) = 4; cert 1 + 1 + 8.
   load(identity(3));
   mat_canonize(0);
   EXPECT_EQ(canonical_rows(), (Rows{"001", "010", "100"}));
   EXPECT_EQ(canon_cert, 10u);
   EXPECT_EQ(factors(), (std::vector<uint32_t>{2, 3}));
 
+  // Path (1, 2), rows never split: level 1: 2 * 1; level 2, columns {1}
+  // {2,3}: 2 * (1 + 2) = 6; cert 1 + 2 + 12 = 15.
   load({"111", "111"});
   mat_canonize(0);
   EXPECT_EQ(canon_cert, 15u);
   EXPECT_EQ(aut_order, 6u);
 
+  // The root refinement is discrete (depth 0): rows by sums {3} {1,2} (hash
+  // 3, 4), columns by {3} and {1,2} (29, 1, 11), rows by column {1}: {3} {2}
+  // {1} (14, 9); cert = the hash 9.
   load({"110", "011", "001"});
   mat_canonize(0);
   EXPECT_EQ(aut_nfactors, 0);
@@ -201,6 +247,17 @@ TEST(SearchGolden, SmallMatricesByHand) {
 }
 
 TEST(SearchGolden, FanoPlane) {
+  // Columns are the points 0..6, rows the lines l_i = {i, i+1, i+3}. All
+  // leaves are equivalent (Aut is regular on ordered triples of points not on
+  // a line), so the first path (0, 1, 2) stays the best. Invariants by hand:
+  // level 1, one cell each: 3 lines on point 0, 3. Level 2, columns {0}
+  // {1..6}, rows {l1,l2,l3,l5} {l0,l4,l6}: 3 * 1*2 for point 0, 2*2 + 2 * 2*1
+  // for point 1: 14. Level 3, columns {0} {1} {3} {2,4,5,6}, rows {l2,l3}
+  // {l1,l5} {l4,l6} {l0}: l0 12, l1 12, l2 4, l4 3, l5 4, l6 15: 50.
+  // canon_cert = 1 + 3*1 + 14*2 + 50*3 = 182. Orbits: 4 (the elations with
+  // axis {0,1,3} on the points off it), 6, 7. Generators: 2 at level 3 (each
+  // elation pairs up the 4 points), 1 at level 2 (the first, mapping 1 to 2,
+  // moves 3 to 6 as well), 1 at level 1.
   load(fano());
   mat_canonize(0);
   EXPECT_EQ(canon_cert, 182u);
@@ -322,18 +379,10 @@ TEST(SearchInvariance, RandomRelabellingsGiveTheSameForm) {
     const int n = 1 + static_cast<int>(rng() % 14);
     const Rows base = random_rows(m, n, densities[t % 4], rng);
     load(base);
-    mat_canonize(0);
-    const Rows form = canonical_rows();
-    const uint32_t cert = canon_cert;
-    const std::string order = aut_order_text();
-    expect_generators_are_automorphisms();
-    expect_orbits_of_generators();
+    const Form form = canonize_checked(0);
     for (int k = 0; k < 2; ++k) {
       load(permuted(base, rng));
-      mat_canonize(0);
-      ASSERT_EQ(canonical_rows(), form) << "case " << t;
-      EXPECT_EQ(canon_cert, cert);
-      EXPECT_EQ(aut_order_text(), order);
+      ASSERT_NO_FATAL_FAILURE(expect_form(form, 0, t));
     }
   }
 }
@@ -356,36 +405,19 @@ TEST(SearchInvariance, ColouredRelabellingsGiveTheSameForm) {
     for (int& c : colours) c = number[c];
     load(base);
     set_colours(colours);
-    mat_canonize(1);
-    const Rows form = canonical_rows();
-    const uint32_t cert = canon_cert;
-    const std::string order = aut_order_text();
-    expect_generators_are_automorphisms();
-    expect_orbits_of_generators();
+    const Form form = canonize_checked(1);
     for (int j = 1; j <= ngens; ++j)
       for (int c = 1; c <= n; ++c) ASSERT_EQ(colours[col_gens[j].a[c] - 1], colours[c - 1]);
-    std::vector<int> rp(m), cp(n);
-    std::iota(rp.begin(), rp.end(), 0);
-    std::iota(cp.begin(), cp.end(), 0);
-    std::shuffle(rp.begin(), rp.end(), rng);
-    std::shuffle(cp.begin(), cp.end(), rng);
-    Rows moved(m, std::string(n, '0'));
-    std::vector<int> moved_colours(n);
-    for (int r = 0; r < m; ++r)
-      for (int c = 0; c < n; ++c) moved[rp[r]][cp[c]] = base[r][c];
-    for (int c = 0; c < n; ++c) moved_colours[cp[c]] = colours[c];
-    load(moved);
+    std::vector<int> moved_colours = colours;
+    load(permuted(base, rng, &moved_colours));
     set_colours(moved_colours);
-    mat_canonize(1);
-    ASSERT_EQ(canonical_rows(), form) << "case " << t;
-    EXPECT_EQ(canon_cert, cert);
-    EXPECT_EQ(aut_order_text(), order);
+    ASSERT_NO_FATAL_FAILURE(expect_form(form, 1, t));
   }
 }
 
 TEST(SearchInvariance, StructuredRelabellings) {
   std::mt19937 rng(99);
-  // Fano, the 3 x 3 grid graph's vertex-edge matrix and I_6 + J blocks.
+  // Fano, I_6 and the vertex-edge matrix of the Petersen graph.
   std::vector<Rows> cases{fano(), identity(6)};
   {
     Rows petersen(10, std::string(15, '0'));
@@ -402,18 +434,10 @@ TEST(SearchInvariance, StructuredRelabellings) {
   }
   for (const Rows& base : cases) {
     load(base);
-    mat_canonize(0);
-    const Rows form = canonical_rows();
-    const uint32_t cert = canon_cert;
-    const std::string order = aut_order_text();
-    expect_generators_are_automorphisms();
-    expect_orbits_of_generators();
+    const Form form = canonize_checked(0);
     for (int k = 0; k < 20; ++k) {
       load(permuted(base, rng));
-      mat_canonize(0);
-      ASSERT_EQ(canonical_rows(), form);
-      EXPECT_EQ(canon_cert, cert);
-      EXPECT_EQ(aut_order_text(), order);
+      ASSERT_NO_FATAL_FAILURE(expect_form(form, 0));
     }
   }
 }
@@ -478,24 +502,7 @@ TEST(SearchSeparation, ShrikhandeAndRookGraphDiffer) {
   EXPECT_EQ(canonical_rows(), b);
 }
 
-namespace {
-
-class SearchReports : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("kodra_search_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_, dir_;
-};
-
-}  // namespace
+using SearchReports = scratch_dir_test;
 
 TEST_F(SearchReports, NoTargetAndNoDivergence) {
   load(identity(3));

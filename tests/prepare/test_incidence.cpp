@@ -2,14 +2,13 @@
 // closing rule, and the column marks of the stored codewords.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "core/infset.h"
 #include "core/records.h"
 #include "core/shared_state.h"
 #include "prepare/incidence.h"
+#include "support/scratch_dir.h"
 
 using namespace kodra;
 
@@ -28,22 +27,12 @@ void prepare(const std::vector<int>& values, int addinp = 0) {
   invt_on = 7;
 }
 
-std::vector<int> range(const int32_t* a, int n) { return std::vector<int>(a + 1, a + 1 + n); }
+// a[1..] := values.
+void set_from_one(int32_t* a, const std::vector<int>& values) {
+  for (std::size_t c = 1; c <= values.size(); ++c) a[c] = values[c - 1];
+}
 
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("kodra_incidence_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_, dir_;
-};
+std::vector<int> range(const int32_t* a, int n) { return std::vector<int>(a + 1, a + 1 + n); }
 
 }  // namespace
 
@@ -72,9 +61,7 @@ TEST(Incidence, ClosingRuleWithoutValues) {
 
   // All zero with input invariants: 1 + 1 * input.
   prepare({0, 0, 0}, 1);
-  invt.INPinvcolval[1] = 2;
-  invt.INPinvcolval[2] = 0;
-  invt.INPinvcolval[3] = 5;
+  set_from_one(invt.INPinvcolval, {2, 0, 5});
   builder_closing_rule();
   EXPECT_EQ(invt_on, 1);
   EXPECT_EQ(range(invt.invcolval, 3), (std::vector<int>{3, 1, 6}));
@@ -82,9 +69,7 @@ TEST(Incidence, ClosingRuleWithoutValues) {
 
   // Input invariants scaled by the largest value taken before any addition.
   prepare({2, 1, 2}, 1);
-  invt.INPinvcolval[1] = 1;
-  invt.INPinvcolval[2] = 1;
-  invt.INPinvcolval[3] = 0;
+  set_from_one(invt.INPinvcolval, {1, 1, 0});
   builder_closing_rule();
   EXPECT_EQ(range(invt.invcolval, 3), (std::vector<int>{4, 3, 2}));
 
@@ -113,19 +98,13 @@ TEST(Incidence, MainValueChoice) {
 TEST(Incidence, NumberClassesAndMarks) {
   prepare({4, 9, 4, 2}, 1);
   invt.n = 4;
-  invt.sortcol[1] = 4;
-  invt.sortcol[2] = 1;
-  invt.sortcol[3] = 3;
-  invt.sortcol[4] = 2;
+  set_from_one(invt.sortcol, {4, 1, 3, 2});
   invt_number_classes(invt);
   EXPECT_EQ(range(invt.colcell, 4), (std::vector<int>{2, 3, 2, 1}));
   ASSERT_EQ(col_colours.n, 5);
   EXPECT_EQ(col_colours.a[0][5], 4);  // end mark: largest cell + 1
 
-  invt.colmark[1] = 0;
-  invt.colmark[2] = 0;
-  invt.colmark[3] = 1;
-  invt.colmark[4] = 0;
+  set_from_one(invt.colmark, {0, 0, 1, 0});
   EXPECT_EQ(invt_class_meets_marks(invt, 9), 0);
   EXPECT_EQ(invt_class_meets_marks(invt, 4), 1);
   EXPECT_EQ(range(invt.invcolval, 4), (std::vector<int>{0, 9, 4, 2}));
@@ -156,7 +135,7 @@ TEST(Incidence, SupportMarksOfStoredWords) {
   EXPECT_EQ(range(invt.colmark, 8), (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
-using IncidenceDeath = InTempDir;
+using IncidenceDeath = scratch_dir_test;
 
 TEST_F(IncidenceDeath, Reports) {
   EXPECT_EXIT(
