@@ -57,14 +57,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // One dreadnaut process that labels the graph of M `reps` times; wall time.
 double dreadnaut_repeated(const Matrix& M, int reps) {
   const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
-  std::string input = "n=" + std::to_string(m + n) + " $=0 g\n";
-  for (int i = 0; i < m; ++i) {
-    std::string line;
-    for (int j = 0; j < n; ++j)
-      if (M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) line += " " + std::to_string(m + j);
-    if (!line.empty()) input += std::to_string(i) + ":" + line + ";\n";
-  }
-  input += ".\nf=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) +
+  std::string input = kodra_test::dreadnaut_graph_text(M);
+  input += "f=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) +
            "]\n-a -m +c\n";
   for (int r = 0; r < reps; ++r) input += "x\n";
   input += "q\n";

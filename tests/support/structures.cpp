@@ -441,6 +441,18 @@ bool dreadnaut_available() {
   return found == 1;
 }
 
+std::string dreadnaut_graph_text(const Matrix& M) {
+  const int m = static_cast<int>(M.size()), n = M.empty() ? 0 : static_cast<int>(M[0].size());
+  std::string text = "n=" + std::to_string(m + n) + " $=0 g\n";
+  for (int i = 0; i < m; ++i) {
+    std::string line;
+    for (int j = 0; j < n; ++j)
+      if (M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) line += " " + std::to_string(m + j);
+    if (!line.empty()) text += std::to_string(i) + ":" + line + ";\n";
+  }
+  return text + ".\n";
+}
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<int>& column_colours) {
   NautyResult res;
   if (M.empty() || M[0].empty()) {
@@ -449,14 +461,7 @@ NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<i
   }
   const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
 
-  std::string input = "n=" + std::to_string(m + n) + " $=0 g\n";
-  for (int i = 0; i < m; ++i) {
-    std::string line;
-    for (int j = 0; j < n; ++j)
-      if (M[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) line += " " + std::to_string(m + j);
-    if (!line.empty()) input += std::to_string(i) + ":" + line + ";\n";
-  }
-  input += ".\n";
+  std::string input = dreadnaut_graph_text(M);
   if (column_colours.empty()) {
     input += "f=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) + "]\n";
   } else {

@@ -86,6 +86,11 @@ struct NautyResult {
 // Needs no test framework state: the benchmark calls it too.
 // column_colours (one value per column, or empty): the columns are further
 // split into colour classes, in ascending value, that no automorphism mixes.
+// The dreadnaut text of the bipartite graph of M: rows are vertices
+// 0..m-1, columns m..m+n-1, an edge for every entry 1; ends with "." on its
+// own line, before any partition or command.
+std::string dreadnaut_graph_text(const Matrix& M);
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical = false,
                             const std::vector<int>& column_colours = {});
 
