@@ -10,6 +10,7 @@
 #include "core/shared_state.h"
 #include "linalg/rank.h"
 #include "support/gf_linear.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -28,8 +29,11 @@ void bm_rank(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kodra::qmat_rank(R, G));
 }
 
+// Exchanges append their trace to RES in the current folder, which is a
+// temporary one here.
 void bm_disjoint_infsets(benchmark::State& state) {
   const int q = static_cast<int>(state.range(0));
+  const kodra::scratch_dir dir = kodra::enter_scratch_dir();
   const kodra::qmat G = code(30, 300, q, 2);
   kodra::word_packing = q <= 4 ? 1 : 0;
   kodra::infsettv.savewords = 0;
@@ -38,6 +42,7 @@ void bm_disjoint_infsets(benchmark::State& state) {
     benchmark::DoNotOptimize(kodra::infsettv.b);
   }
   kodra::word_packing = 0;
+  kodra::leave_scratch_dir(dir);
 }
 
 // 200 vectors of length 320 into a GF(2) basis restricted to 40 columns.
