@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/blocks.h"
 #include "core/init.h"
 #include "core/records.h"
-#include "core/text_format.h"
 #include "core/writers.h"
 #include "linalg/rank.h"
 
@@ -24,10 +24,7 @@ void convert_file(const std::string& path, Transform transform) {
   const std::string output = path + "r";
   qmat block, result;
   int count = 0;
-  int ch;
-  while ((ch = std::fgetc(input)) != EOF) {
-    if (ch != '?') continue;
-    read_qmat(input, block);
+  while (read_next_qmat(input, block)) {
     count += 1;
     block.number = count;
     int rows = 0;

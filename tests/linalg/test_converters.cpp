@@ -119,19 +119,25 @@ std::vector<qmat> converted(const std::vector<code>& codes, Converter convert) {
   return blocks;
 }
 
-Rows rows_of(const qmat& c) { return kodra_test::rows_of(c, c.m, c.n); }
-
-TEST_F(Converters, ReducedFormsSpanTheCode) {
+// Converts the test codes and hands each code with the rows of its result
+// block (same q and n) to `check`, with the code's field current.
+template <class Converter, class Check>
+void check_each_block(Converter convert, Check check) {
   const std::vector<code> codes = test_codes();
-  const std::vector<qmat> out = converted(codes, file_rref_forms);
+  const std::vector<qmat> out = converted(codes, convert);
   ASSERT_EQ(out.size(), codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     SCOPED_TRACE("block " + std::to_string(i + 1));
     const code& c = codes[i];
-    set_field(c.q);
-    const Rows r = rows_of(out[i]);
-    ASSERT_EQ(out[i].q, c.q);
+    EXPECT_EQ(out[i].q, c.q);
     ASSERT_EQ(out[i].n, c.n);
+    set_field(c.q);
+    check(c, kodra_test::rows_of(out[i], out[i].m, out[i].n));
+  }
+}
+
+TEST_F(Converters, ReducedFormsSpanTheCode) {
+  check_each_block(file_rref_forms, [](const code& c, const Rows& r) {
     EXPECT_EQ(static_cast<int>(r.size()), gf_rank(c.rows));
     EXPECT_TRUE(same_row_space(r, c.rows));
     // Reduced: each row leads with a 1 that is 0 in every other row.
@@ -145,19 +151,12 @@ TEST_F(Converters, ReducedFormsSpanTheCode) {
         }
       }
     }
-  }
+  });
 }
 
 TEST_F(Converters, SystematicFormsSpanTheCodeInPivotOrder) {
-  const std::vector<code> codes = test_codes();
-  const std::vector<qmat> out = converted(codes, file_systematic_forms);
-  ASSERT_EQ(out.size(), codes.size());
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    SCOPED_TRACE("block " + std::to_string(i + 1));
-    const code& c = codes[i];
-    set_field(c.q);
+  check_each_block(file_systematic_forms, [](const code& c, const Rows& s) {
     const std::vector<int> pivots = source_order_pivots(c.rows);
-    const Rows s = rows_of(out[i]);
     const std::size_t r = pivots.size();
     ASSERT_EQ(s.size(), r);
     // [I | A]: the identity on the first r columns.
@@ -171,27 +170,24 @@ TEST_F(Converters, SystematicFormsSpanTheCodeInPivotOrder) {
     std::vector<int> inverse(order.size());
     for (std::size_t t = 0; t < order.size(); ++t) inverse[static_cast<std::size_t>(order[t])] = static_cast<int>(t);
     EXPECT_TRUE(same_row_space(kodra_test::columns_permuted(s, inverse), c.rows));
-  }
+  });
 }
 
 TEST_F(Converters, ParityCheckMatricesSpanTheOrthogonalSpace) {
-  const std::vector<code> codes = test_codes();
-  const std::vector<qmat> out = converted(codes, file_parity_check);
-  ASSERT_EQ(out.size(), codes.size());
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    SCOPED_TRACE("block " + std::to_string(i + 1));
-    const code& c = codes[i];
-    set_field(c.q);
-    const Rows h = rows_of(out[i]);
-    const int k = gf_rank(c.rows);
+  int self_dual = 0;
+  check_each_block(file_parity_check, [&](const code& c, const Rows& h) {
     // n - k independent rows, each orthogonal to every input row.
+    const int k = gf_rank(c.rows);
     EXPECT_EQ(static_cast<int>(h.size()), c.n - k);
     EXPECT_EQ(gf_rank(h), c.n - k);
     EXPECT_TRUE(kodra_test::all_zero(kodra_test::gf_product_transpose(h, c.rows)));
-  }
-  // The Golay code is self-dual: its parity-check matrix spans it.
-  set_field(2);
-  EXPECT_TRUE(same_row_space(rows_of(out[1]), kodra_test::golay24_generator()));
+    // The Golay code is self-dual: its parity-check matrix spans it.
+    if (c.rows == kodra_test::golay24_generator()) {
+      EXPECT_TRUE(same_row_space(h, c.rows));
+      self_dual += 1;
+    }
+  });
+  EXPECT_EQ(self_dual, 1);
 }
 
 TEST_F(Converters, ExactBlocksEmptyResultsAndAMissingFile) {
