@@ -58,10 +58,7 @@ int open_elimination(qmat& target, const qmat& src, int s, int bk) {
   for (int i = 1; i <= rows; ++i) {
     uint8_t* x = target.a[c];
     copy_row(x, src.a[i], n);
-    for (int t = 1; t < c; ++t) {
-      const int e = x[sysPos[t]];
-      if (e != 0) row_addmul(x, target.a[t], gf_neg[e], n);
-    }
+    reduce_by_pivot_rows(target, x, sysPos.data(), c - 1, n);
     const int p = first_open_nonzero(x, n);
     if (p == 0) {
       ++z;
@@ -71,11 +68,7 @@ int open_elimination(qmat& target, const qmat& src, int s, int bk) {
     }
     sysPos[c] = sysPosh[c] = p;
     infsettv.vecrank[p] = infsettv.stamp + c;
-    row_scale(x, gf_inv[x[p]], n);
-    for (int t = 1; t < c; ++t) {
-      const int e = target.a[t][p];
-      if (e != 0) row_addmul(target.a[t], x, gf_neg[e], n);
-    }
+    pivot_and_clear(target, x, p, c - 1, n);
     ++c;
   }
   const int r = c - 1;
