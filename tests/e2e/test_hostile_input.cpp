@@ -236,8 +236,7 @@ TEST(HostileInput, EveryCaseGivesItsMessageAndStatusAndKeepsItsInputs) {
   for (const hostile_case& t : cases()) {
     SCOPED_TRACE(t.what);
     if (kSanitized && t.only_with_limit) {
-      std::printf("[  SKIPPED ] %s: needs an address-space limit, which the sanitizer cannot run "
-                  "under\n", t.what);
+      std::printf("Not run under the sanitizer (it needs an address-space limit): %s\n", t.what);
       continue;
     }
     const temp_dir dir;
