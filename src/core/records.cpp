@@ -1,5 +1,7 @@
 #include "core/records.h"
 
+#include <algorithm>
+
 #include "core/report.h"
 
 namespace kodra {
@@ -42,13 +44,22 @@ void rows_release(row_array<T>& rows, const char* null_failure) {
   if (was_null) KODRA_FAIL(kUnit, null_failure);
 }
 
+// Room for `count` more entries, in doubling steps so that repeated growing
+// stays linear.
+template <class V>
+void reserve_more(V& v, int32_t count, const char* failure) {
+  const uint64_t need = static_cast<uint64_t>(v.size()) + static_cast<uint64_t>(count);
+  if (need <= v.capacity()) return;
+  checked_reserve(v, std::max<uint64_t>(need, 2 * static_cast<uint64_t>(v.capacity())), failure);
+}
+
 // Appends `count` new owned rows of `width` entries to a record's plane. Both
 // arrays are enlarged first, so no push_back below can fail.
 template <class T>
 void rows_append(row_array<T>& rows, int32_t count, uint64_t width, std::size_t lead,
                  const char* array_failure, const char* row_failure) {
-  checked_reserve(rows.ptr, static_cast<uint64_t>(rows.ptr.size()) + count, array_failure);
-  checked_reserve(rows.block, static_cast<uint64_t>(rows.block.size()) + count, array_failure);
+  reserve_more(rows.ptr, count, array_failure);
+  reserve_more(rows.block, count, array_failure);
   for (int32_t i = 0; i < count; ++i) {
     rows.block.push_back(block_alloc<T>(width, row_failure));
     rows.ptr.push_back(rows.block.back().data() + lead);

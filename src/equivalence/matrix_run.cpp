@@ -13,7 +13,6 @@
 #include "canon/print.h"
 #include "core/checked_write.h"
 #include "core/clock.h"
-#include "core/console.h"
 #include "core/file_checks.h"
 #include "core/init.h"
 #include "core/shared_state.h"
