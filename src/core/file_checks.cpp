@@ -22,9 +22,12 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ec && same;
 }
 
+std::FILE* open_readable_file(const std::string& path) {
+  return is_readable_file(path) ? std::fopen(path.c_str(), "r") : nullptr;
+}
+
 std::FILE* open_run_input(const std::string& path) {
-  std::FILE* f = nullptr;
-  if (is_readable_file(path)) f = std::fopen(path.c_str(), "r");
+  std::FILE* f = open_readable_file(path);
   if (f == nullptr) {
     std::printf("File with name %s do not exist", path.c_str());
     console_read_word();

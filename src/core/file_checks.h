@@ -19,6 +19,10 @@ bool is_readable_file(const std::string& path);
 // file, so it is never the same as another.
 bool same_file(const std::string& a, const std::string& b);
 
+// `path` opened for reading when it is a regular readable file, else null
+// (no message).
+std::FILE* open_readable_file(const std::string& path);
+
 // The input of a run: `path` opened for reading when it is a regular readable
 // file. Otherwise prints "File with name %s do not exist", reads one word from
 // the console (the runs' pause) and gives null; the run then returns.

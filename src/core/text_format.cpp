@@ -325,6 +325,13 @@ void read_qmat(std::FILE* f, qmat& record) {
   read_block(in, block_place{}, record);
 }
 
+bool skip_to_next_block(std::FILE* f) {
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF)
+    if (ch == '?') return true;
+  return false;
+}
+
 bool read_next_qmat(block_reader& in, qmat& record) {
   source text{in.f};
   int ch = text.get();

@@ -47,6 +47,10 @@ struct block_reader {
 // and the line of its '?'). False, with nothing read, at the end of the file.
 bool read_next_qmat(block_reader& in, qmat& record);
 
+// Reads up to and including the next '?' of f; false when the file ends
+// first (for walks that pass over blocks without reading them).
+bool skip_to_next_block(std::FILE* f);
+
 // Older readers kept for completeness (no program calls them). After the
 // header they take n single characters per row: '0'..'9' give 0..9 and any
 // other character repeats the last value read (0 before the first).
