@@ -152,16 +152,29 @@ int verify(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
 // image (the points span, so such an A is invertible).
 bool linear_by_search(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
   const int cells = k * k;
-  Vec digits(static_cast<std::size_t>(cells), 0);
+  Vec A(static_cast<std::size_t>(cells), 0);  // row-major; counts through all q^(k k) matrices
+  Vec y(static_cast<std::size_t>(k));
   for (;;) {
-    Mat A(static_cast<std::size_t>(k), Vec(static_cast<std::size_t>(k)));
-    for (int i = 0; i < cells; ++i) A[static_cast<std::size_t>(i / k)][static_cast<std::size_t>(i % k)] = digits[static_cast<std::size_t>(i)];
     bool ok = true;
-    for (std::size_t v = 0; v < pts.size() && ok; ++v)
-      ok = normalise(mat_vec(A, pts[v])) == pts[static_cast<std::size_t>(perm[v + 1] - 1)];
+    for (std::size_t v = 0; v < pts.size() && ok; ++v) {
+      const Vec& x = pts[v];
+      int lead = 0;  // first non-zero entry of A x
+      for (int r = 0; r < k; ++r) {
+        int sum = 0;
+        for (int c = 0; c < k; ++c) sum = gf_add[sum][gf_mul[A[static_cast<std::size_t>(r * k + c)]][x[static_cast<std::size_t>(c)]]];
+        y[static_cast<std::size_t>(r)] = sum;
+        if (lead == 0 && sum != 0) lead = sum;
+      }
+      if (lead == 0) {
+        ok = false;
+        break;
+      }
+      const Vec& target = pts[static_cast<std::size_t>(perm[v + 1] - 1)];
+      for (int r = 0; r < k && ok; ++r) ok = gf_mul[gf_inv[lead]][y[static_cast<std::size_t>(r)]] == target[static_cast<std::size_t>(r)];
+    }
     if (ok) return true;
     int i = 0;
-    while (i < cells && ++digits[static_cast<std::size_t>(i)] == q) digits[static_cast<std::size_t>(i++)] = 0;
+    while (i < cells && ++A[static_cast<std::size_t>(i)] == q) A[static_cast<std::size_t>(i++)] = 0;
     if (i == cells) return false;
   }
 }
