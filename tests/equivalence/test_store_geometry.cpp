@@ -14,7 +14,7 @@
 #include "core/shared_state.h"
 #include "equivalence/store.h"
 #include "prepare/distw.h"
-#include "support/gf_linear.h"
+#include "support/equivalent_codes.h"
 #include "support/scratch_dir.h"
 
 namespace kodra {
@@ -59,30 +59,6 @@ int store_geometry(const Rows& G, int q) {
   return store_canonical_form(1);
 }
 
-// G A-transformed, columns permuted and scaled: an equivalent code.
-Rows copy_of(const Rows& G, int q, std::mt19937& rng) {
-  const std::size_t k = G.size(), n = G[0].size();
-  Rows A;
-  do {
-    A.assign(k, std::vector<int>(k));
-    for (auto& row : A)
-      for (int& e : row) e = static_cast<int>(rng() % static_cast<unsigned>(q));
-  } while (kodra_test::gf_rank(A) != static_cast<int>(k));
-  std::vector<std::size_t> perm(n);
-  for (std::size_t j = 0; j < n; ++j) perm[j] = j;
-  std::shuffle(perm.begin(), perm.end(), rng);
-  Rows out(k, std::vector<int>(n, 0));
-  for (std::size_t j = 0; j < n; ++j) {
-    const int scale = 1 + static_cast<int>(rng() % static_cast<unsigned>(q - 1));
-    for (std::size_t r = 0; r < k; ++r) {
-      int sum = 0;
-      for (std::size_t t = 0; t < k; ++t) sum = gf_add[sum][gf_mul[A[r][t]][G[t][perm[j]]]];
-      out[r][j] = gf_mul[scale][sum];
-    }
-  }
-  return out;
-}
-
 TEST_F(StoreGeometry, EquivalentCodesAreFoundThroughTheLinearMapCheck) {
   std::mt19937 rng(17);
   // Hamming [7,4]: 7 of the 15 points of PG(3,2), coarse structure kept.
@@ -90,14 +66,14 @@ TEST_F(StoreGeometry, EquivalentCodesAreFoundThroughTheLinearMapCheck) {
   EXPECT_EQ(store_geometry(coarse, 2), 1);
   ASSERT_LT(mat.n, pgn);  // the equal record goes through the linear-map check
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(store_geometry(copy_of(coarse, 2, rng), 2), 0);
+    EXPECT_EQ(store_geometry(kodra_test::equivalent_copy(coarse, 2, rng), 2), 0);
     EXPECT_EQ(stored_number, 1);
   }
   // The conic takes the finer structure: every point is a column, no check.
   const Rows conic = {{1, 1, 1, 1, 1, 0}, {0, 1, 2, 3, 4, 0}, {0, 1, 4, 4, 1, 1}};
   EXPECT_EQ(store_geometry(conic, 5), 1);
   EXPECT_EQ(mat.n, pgn);
-  EXPECT_EQ(store_geometry(copy_of(conic, 5, rng), 5), 0);
+  EXPECT_EQ(store_geometry(kodra_test::equivalent_copy(conic, 5, rng), 5), 0);
   EXPECT_EQ(NUMEQU, 2);
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@
 #include "core/init.h"
 #include "core/shared_state.h"
 #include "prepare/distw.h"
-#include "support/gf_linear.h"
+#include "support/equivalent_codes.h"
 #include "support/scratch_dir.h"
 
 namespace kodra {
@@ -68,34 +67,6 @@ form geometry_form(const Rows& G, int q) {
   return f;
 }
 
-// A G with its columns permuted and scaled by non-zero elements, A random
-// invertible: a monomially equivalent generator matrix.
-Rows equivalent_copy(const Rows& G, int q, std::mt19937& rng) {
-  const int k = static_cast<int>(G.size());
-  const int n = static_cast<int>(G[0].size());
-  Rows A;
-  do {
-    A.assign(static_cast<std::size_t>(k), std::vector<int>(static_cast<std::size_t>(k)));
-    for (auto& row : A)
-      for (int& e : row) e = static_cast<int>(rng() % static_cast<unsigned>(q));
-  } while (kodra_test::gf_rank(A) != k);
-  std::vector<int> perm(static_cast<std::size_t>(n));
-  std::iota(perm.begin(), perm.end(), 0);
-  std::shuffle(perm.begin(), perm.end(), rng);
-  Rows out(static_cast<std::size_t>(k), std::vector<int>(static_cast<std::size_t>(n), 0));
-  for (int j = 0; j < n; ++j) {
-    const int scale = 1 + static_cast<int>(rng() % static_cast<unsigned>(q - 1));
-    const int from = perm[static_cast<std::size_t>(j)];
-    for (int r = 0; r < k; ++r) {
-      int sum = 0;
-      for (int t = 0; t < k; ++t)
-        sum = gf_add[sum][gf_mul[A[r][t]][G[static_cast<std::size_t>(t)][static_cast<std::size_t>(from)]]];
-      out[r][j] = gf_mul[scale][sum];
-    }
-  }
-  return out;
-}
-
 // The columns repeated: column j appears times[j] times.
 Rows with_multiplicities(const Rows& G, const std::vector<int>& times) {
   Rows out(G.size());
@@ -105,13 +76,18 @@ Rows with_multiplicities(const Rows& G, const std::vector<int>& times) {
   return out;
 }
 
+// A code with the group order its structure must have and the growth of
+// WRONg it must cause.
+struct known {
+  const char* name;
+  Rows G;
+  int q;
+  const char* order;
+  int wrong = 0;
+};
+
 TEST_F(Geometry, CoarseStructureKeptWhenTheGroupIsLinear) {
-  struct known {
-    const char* name;
-    Rows G;
-    int q;
-    const char* order;  // the stabiliser of the point set in PGL(k, q)
-  };
+  // Orders: the stabiliser of the point set in PGL(k, q).
   const std::vector<known> cases = {
       {"simplex [7,3] GF(2): GL(3,2)", digits({"0001111", "0110011", "1010101"}), 2, "168"},
       {"Hamming [7,4] GF(2)", kodra_test::hamming7_generator(), 2, "168"},
@@ -135,13 +111,7 @@ TEST_F(Geometry, CoarseStructureKeptWhenTheGroupIsLinear) {
 }
 
 TEST_F(Geometry, FinerStructureForNonLinearGroupsAndForGF4) {
-  struct known {
-    const char* name;
-    Rows G;
-    int q;
-    const char* order;  // the stabiliser of the point multiset in PGammaL(k, q)
-    int wrong;          // growth of WRONg
-  };
+  // Orders: the stabiliser of the point multiset in PGammaL(k, q).
   const std::vector<known> cases = {
       // The coarse group is S6, the conic's stabiliser PGL(2,5).
       {"conic [6,3,4] GF(5)", digits({"111110", "012340", "014411"}), 5, "120", 1},
@@ -228,7 +198,7 @@ TEST_F(Geometry, EquivalentCopiesGetTheSameForm) {
     SCOPED_TRACE(c.name);
     const form original = geometry_form(c.G, c.q);
     ASSERT_NE(original.result, -1);
-    for (int copy = 0; copy < 3; ++copy) EXPECT_EQ(geometry_form(equivalent_copy(c.G, c.q, rng), c.q), original);
+    for (int copy = 0; copy < 3; ++copy) EXPECT_EQ(geometry_form(kodra_test::equivalent_copy(c.G, c.q, rng), c.q), original);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "core/init.h"
 #include "core/shared_state.h"
 #include "prepare/linear_map.h"
-#include "support/gf_linear.h"
+#include "support/equivalent_codes.h"
 
 namespace kodra {
 namespace {
@@ -60,15 +60,6 @@ Vec random_point(int k, int q, std::mt19937& rng) {
   while (std::all_of(v.begin(), v.end(), [](int e) { return e == 0; }))
     for (int& e : v) e = static_cast<int>(rng() % static_cast<unsigned>(q));
   return normalise(v);
-}
-
-Mat random_invertible(int k, int q, std::mt19937& rng) {
-  for (;;) {
-    Mat A(static_cast<std::size_t>(k), Vec(static_cast<std::size_t>(k)));
-    for (auto& row : A)
-      for (int& e : row) e = static_cast<int>(rng() % static_cast<unsigned>(q));
-    if (kodra_test::gf_rank(A) == k) return A;
-  }
 }
 
 // A permutation matrix with random non-zero scalars: it keeps the weight of
@@ -196,7 +187,7 @@ TEST_F(LinearMap, MonomialAutomorphismsPass) {
     SCOPED_TRACE(testing::Message() << "k=" << k << " q=" << q);
     ASSERT_TRUE(set_field(q));
     for (int trial = 0; trial < 4; ++trial) {
-      const Mat A = random_invertible(k, q, rng);
+      const Mat A = kodra_test::random_invertible(k, q, rng);
       const auto pts = closed_under(A, k, {random_point(k, q, rng), random_point(k, q, rng)});
       const Perm perm = induced(pts, [&](const Vec& x) { return mat_vec(A, x); });
       EXPECT_EQ(verify(pts, perm, k, q), 1);
@@ -268,7 +259,7 @@ TEST_F(LinearMap, AgreesWithSearchOverAllMatrices) {
     SCOPED_TRACE(testing::Message() << "k=" << k << " q=" << q);
     ASSERT_TRUE(set_field(q));
     for (int trial = 0; trial < 3; ++trial) {
-      const Mat A = random_invertible(k, q, rng);
+      const Mat A = kodra_test::random_invertible(k, q, rng);
       const auto pts = closed_under(A, k, {random_point(k, q, rng)});
       const std::size_t d = pts.size();
       std::vector<Perm> perms = {induced(pts, [&](const Vec& x) { return mat_vec(A, x); })};
@@ -344,7 +335,7 @@ TEST_F(LinearMap, StoredCorrespondence) {
   std::mt19937 rng(9);
   ASSERT_TRUE(set_field(5));
   const int k = 3, q = 5;
-  const Mat A = random_invertible(k, q, rng);
+  const Mat A = kodra_test::random_invertible(k, q, rng);
   const auto pts = closed_under(A, k, {random_point(k, q, rng)});
   const int d = static_cast<int>(pts.size());
   load_points(pts, k, q);
