@@ -4,6 +4,7 @@
 #include <new>
 
 #include "canon/canon.h"
+#include "canon/projective.h"
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/records.h"
@@ -236,6 +237,8 @@ void release_all_globals() {
   std::printf("okb10\n");
   if (mat.mem == 1) qmat_free(mat);
   if (input_code.mem == 1) qmat_free(input_code);
+  if (pcwords.mem == 1) qmat_free(pcwords);
+  pcwords.valid = 0;
   std::printf("okb11\n");
   if (dmatq.mem == 1) qmat_free(dmatq);
   if (codeword_store.mem != 0) wmat_free(codeword_store);
