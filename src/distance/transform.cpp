@@ -88,21 +88,76 @@ void block_totals(M& table, M& scratch, int q, int64_t r) {
   }
 }
 
-template <int Q, class M>
-void butterfly(M& table, M& scratch, int64_t e, int64_t v, int64_t f) {
+// Row access of the walk: through the row pointers, or straight into the
+// one block that charvec_table_shape allocates (half the memory traffic of
+// the pointer array on tables of 2^27 rows).
+template <class T>
+struct pointer_rows {
+  T* const* p;
+  T* operator()(int64_t r) const { return p[r]; }
+};
+template <class T>
+struct flat_rows {
+  T* base;
+  int64_t width;
+  T* operator()(int64_t r) const { return base + r * width; }
+};
+
+// Row f + v + m e, entry j := sum over t of V_t[j - m t], for m = 0..Q-1.
+template <int Q, class T, class Rows>
+void write_butterfly(const T (&V)[Q][Q], Rows rows, int64_t f, int64_t e, int64_t v) {
   static constexpr butterfly_plan<Q> plan;
-  using T = entry_t<M>;
-  T V[Q][Q];
-  for (int t = 0; t < Q; ++t)
-    for (int j = 0; j < Q; ++j) V[t][j] = scratch.a[t + 1][j];
   for (int m = 0; m < Q; ++m) {
-    T* out = table.a[static_cast<int>(f + v + m * e)];
+    T* out = rows(f + v + m * e);
     for (int j = 0; j < Q; ++j) {
       T s = 0;
       for (int t = 0; t < Q; ++t) s += V[t][plan.source[m][t][j]];
       out[j] = s;
     }
   }
+}
+
+// Rows f+1..f+b: the apex count joins entry 0 of sub-block 1, then every
+// position v of the q sub-blocks is gathered and rewritten by the butterfly;
+// the apex takes the totals of the first position. Each row of the block is
+// read once, so the apex count is added as its row is gathered. V_0..V_(q-1)
+// stay in locals; the scratch record serves the single-step operations.
+template <int Q, class T, class Rows>
+void transform_block(Rows rows, int64_t f, int64_t e, int64_t b) {
+  T* apex = rows(f + b);
+  const T apex_count = apex[1];
+  T V[Q][Q];
+  for (int64_t v = 1; v <= e; ++v) {
+    for (int t = 0; t < Q; ++t) {
+      const T* src = rows(f + v + t * e);
+      for (int j = 0; j < Q; ++j) V[t][j] = src[j];
+    }
+    V[1][0] += apex_count;
+    if (v == 1) {
+      for (int t = 0; t < Q; ++t) {
+        T s = 0;
+        for (int j = 0; j < Q; ++j) s += V[t][j];
+        apex[t] = s;
+      }
+    }
+    write_butterfly<Q, T>(V, rows, f, e, v);
+  }
+}
+
+template <int Q, class M>
+void transform_block(M& table, int64_t f, int64_t e, int64_t b) {
+  using T = entry_t<M>;
+  transform_block<Q, T>(pointer_rows<T>{table.a.ptr.data()}, f, e, b);
+}
+
+// The butterfly of the V_t held in the scratch rows 1..Q.
+template <int Q, class M>
+void butterfly(M& table, M& scratch, int64_t e, int64_t v, int64_t f) {
+  using T = entry_t<M>;
+  T V[Q][Q];
+  for (int t = 0; t < Q; ++t)
+    for (int j = 0; j < Q; ++j) V[t][j] = scratch.a[t + 1][j];
+  write_butterfly<Q, T>(V, pointer_rows<T>{table.a.ptr.data()}, f, e, v);
 }
 
 template <class M>
@@ -117,28 +172,14 @@ void butterfly_by_field(M& table, M& scratch, int q, int64_t e, int64_t v, int64
   }
 }
 
-// Rows f+1..f+b: the apex count joins sub-block 1, then every position v of
-// the q sub-blocks is gathered and rewritten by the butterfly; the apex takes
-// the totals of the first position.
-template <int Q, class M>
-void transform_block(M& table, M& scratch, int64_t f, int64_t e, int64_t b) {
-  const entry_t<M> apex_count = table.a[static_cast<int>(f + b)][1];
-  for (int64_t v = 1; v <= e; ++v) table.a[static_cast<int>(f + e + v)][0] += apex_count;
-  for (int64_t v = 1; v <= e; ++v) {
-    gather_rows(table, scratch, Q, e, v, f);
-    if (v == 1) block_totals(table, scratch, Q, f + b);
-    butterfly<Q>(table, scratch, e, v, f);
-  }
-}
-
 template <class M>
 void transform_block_by_field(M& table, M& scratch, int64_t f, int64_t e, int64_t b) {
   switch (table.q) {
-    case 2: transform_block<2>(table, scratch, f, e, b); break;
-    case 3: transform_block<3>(table, scratch, f, e, b); break;
-    case 4: transform_block<4>(table, scratch, f, e, b); break;
-    case 5: transform_block<5>(table, scratch, f, e, b); break;
-    case 7: transform_block<7>(table, scratch, f, e, b); break;
+    case 2: transform_block<2>(table, f, e, b); break;
+    case 3: transform_block<3>(table, f, e, b); break;
+    case 4: transform_block<4>(table, f, e, b); break;
+    case 5: transform_block<5>(table, f, e, b); break;
+    case 7: transform_block<7>(table, f, e, b); break;
     default: {
       // Other fields: the apex rule and the totals, no butterfly.
       const int q = table.q;
@@ -151,42 +192,45 @@ void transform_block_by_field(M& table, M& scratch, int64_t f, int64_t e, int64_
   }
 }
 
-// Levels 2..k. At level i the rows split into blocks of theta_i rows with
-// single apex rows of higher levels between them; the digit counter D says
-// where: after q blocks of level l an apex row of level l + 1 follows.
+// Levels 2..k. The rows 1..theta_k form one block of level k; a block of
+// level i at offset f is q blocks of level i - 1 (at offsets f + t theta_(i-1))
+// followed by its apex row. A block's step reads and writes only its own
+// rows and needs its sub-blocks done through level i - 1, so the levels run
+// depth first, block by block: the same sums as level after level over the
+// whole table, but the lower levels of a block finish while it is in cache.
+template <int Q, class T, class Rows>
+void transform_levels(Rows rows, const std::array<uint64_t, kThetaMax + 1>& theta, int64_t f, int i) {
+  const int64_t e = static_cast<int64_t>(theta[static_cast<std::size_t>(i - 1)]);
+  if (i > 2)
+    for (int t = 0; t < Q; ++t) transform_levels<Q, T>(rows, theta, f + t * e, i - 1);
+  transform_block<Q, T>(rows, f, e, static_cast<int64_t>(theta[static_cast<std::size_t>(i)]));
+}
+
+template <int Q, class T, class Rows>
+void walk_levels(Rows rows, int k, int64_t) {
+  if (k >= 2) transform_levels<Q, T>(rows, theta_row(Q), 0, k);
+}
+
 template <int Q, class M>
-void walk_levels(M& table, M& scratch) {
-  const auto theta = theta_row(Q);
-  const int k = table.k;
-  const int64_t m = table.m;
-  std::array<int, kThetaMax + 3> D{};
-  for (int i = 2; i <= k; ++i) {
-    D.fill(0);
-    const int64_t e = static_cast<int64_t>(theta[static_cast<std::size_t>(i - 1)]);
-    const int64_t b = static_cast<int64_t>(theta[static_cast<std::size_t>(i)]);
-    int64_t f = 0;
-    while (f < m) {
-      transform_block<Q>(table, scratch, f, e, b);
-      D[static_cast<std::size_t>(i)] += 1;
-      int64_t next = f + b;
-      for (int l = i; D[static_cast<std::size_t>(l)] == Q; ++l) {
-        D[static_cast<std::size_t>(l)] = 0;
-        D[static_cast<std::size_t>(l + 1)] += 1;
-        next += 1;
-      }
-      f = next;
-    }
-  }
+void walk_levels(M& table) {
+  using T = entry_t<M>;
+  const int64_t width = static_cast<int64_t>(table.q);
+  const auto& block = table.a.block;
+  const bool flat = block.size() == 1 && table.n == table.q - 1 &&
+                    block[0].size() >= static_cast<std::size_t>((table.m + 1) * width) &&
+                    table.a[0] == block[0].data() && table.a[table.m] == block[0].data() + table.m * width;
+  if (flat) walk_levels<Q, T>(flat_rows<T>{table.a[0], width}, table.k, table.m);
+  else walk_levels<Q, T>(pointer_rows<T>{table.a.ptr.data()}, table.k, table.m);
 }
 
 template <class M>
-bool walk_by_field(M& table, M& scratch) {
+bool walk_by_field(M& table) {
   switch (table.q) {
-    case 2: walk_levels<2>(table, scratch); return true;
-    case 3: walk_levels<3>(table, scratch); return true;
-    case 4: walk_levels<4>(table, scratch); return true;
-    case 5: walk_levels<5>(table, scratch); return true;
-    case 7: walk_levels<7>(table, scratch); return true;
+    case 2: walk_levels<2>(table); return true;
+    case 3: walk_levels<3>(table); return true;
+    case 4: walk_levels<4>(table); return true;
+    case 5: walk_levels<5>(table); return true;
+    case 7: walk_levels<7>(table); return true;
     default: return false;
   }
 }
@@ -311,8 +355,8 @@ void charvec_counts(const qmat& code, imat& table) {
   for (int j = 1; j <= code.n; ++j) table.a[static_cast<int>(column_point(code, j, theta))][1] += 1;
 }
 
-bool spectrum_by_charvec(imat& table, imat& scratch) {
-  if (!walk_by_field(table, scratch)) return false;
+bool spectrum_by_charvec(imat& table, imat&) {
+  if (!walk_by_field(table)) return false;
   const int n = infsettv.n;
   std::fill(infsettv.Bspec.begin(), infsettv.Bspec.begin() + n + 1, uint64_t{0});
   const int64_t nonzero = n - static_cast<int64_t>(table.a[0][1]);
@@ -347,7 +391,7 @@ void charvec_indicator64(const qmat& code, lmat& table) {
   for (int j = 1; j <= code.n; ++j) table.a[static_cast<int>(column_point(code, j, theta))][1] = 1;
 }
 
-bool charvec64_transform(lmat& table, lmat& scratch) { return walk_by_field(table, scratch); }
+bool charvec64_transform(lmat& table, lmat&) { return walk_by_field(table); }
 void charvec64_transform_block(lmat& table, lmat& scratch, int64_t f, int64_t e, int64_t b) {
   transform_block_by_field(table, scratch, f, e, b);
 }
