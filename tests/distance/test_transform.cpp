@@ -195,6 +195,45 @@ TEST_F(Transform, IndicatorTwinMatchesCountsOnProjectiveCodes) {
   }
 }
 
+TEST_F(Transform, TableWithRowBlocksOfItsOwnAndSingleSteps) {
+  // A table shaped by the memory layer (one block per row) takes the same walk.
+  std::mt19937 rng(3);
+  for (int q : {3, 7}) {
+    ASSERT_TRUE(set_field(q));
+    const Rows G = kodra_test::random_rows(4, 11, q, rng);
+    qmat code = kodra_test::code_from_rows(G, q);
+    const int rows = static_cast<int>(charvec_theta(4, q));
+    imat table, scratch;
+    imat_init(table, rows, q - 1, q);
+    imat_init(scratch, q, q - 1, q);
+    for (int u = 0; u <= rows; ++u)
+      for (int j = 0; j < q; ++j) table.a[u][j] = 0;
+    table.k = 4;
+    infset_init(infsettv, 4, 11, 3);
+    charvec_counts(code, table);
+    ASSERT_TRUE(spectrum_by_charvec(table, scratch));
+    const std::vector<uint64_t> B(infsettv.Bspec.begin(), infsettv.Bspec.begin() + 12);
+    EXPECT_EQ(B, kodra_test::brute_class_spectrum(G, q)) << "q " << q;
+
+    // The butterflies written out for one field are the general one.
+    imat other, other_scratch;
+    imat_init(other, rows, q - 1, q);
+    imat_init(other_scratch, q, q - 1, q);
+    for (int u = 0; u <= rows; ++u)
+      for (int j = 0; j < q; ++j) other.a[u][j] = table.a[u][j] = 7 * u + j;
+    charvec_gather(table, scratch, 2, 1, 0);
+    charvec_gather(other, other_scratch, 2, 1, 0);
+    charvec_butterfly(table, scratch, 2, 1, 0);
+    if (q == 3) charvec_butterfly_q3(other, other_scratch, 2, 1, 0);
+    else charvec_butterfly_q7(other, other_scratch, 2, 1, 0);
+    for (int u = 0; u <= rows; ++u)
+      for (int j = 0; j < q; ++j) ASSERT_EQ(table.a[u][j], other.a[u][j]);
+    const int32_t sum = table.a[2][0] + table.a[5][1];
+    EXPECT_EQ(add_first_count_i32(table, 2, 5), table.a[2]);
+    EXPECT_EQ(table.a[2][0], sum);
+  }
+}
+
 TEST_F(Transform, RefusesFieldsWithoutButterflyAndOversizedTables) {
   ASSERT_TRUE(set_field(8));
   qmat code = kodra_test::code_from_rows({{1, 0, 1}, {0, 1, 2}}, 8);
