@@ -15,6 +15,7 @@
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "distance/fromall.h"
 #include "distance/spectrum.h"
 #include "distance/transform.h"
 #include "support/codes.h"
@@ -303,6 +304,18 @@ TEST_F(Spectrum, CodesWithoutNonZeroWords) {
     EXPECT_EQ(aspec(4), std::vector<uint64_t>(5, 0));
     zero.extra = 3;
     EXPECT_EQ(mindist_atleast_required_full(zero), 0);  // rank 0 below k = 2
+    EXPECT_TRUE(generatingset_fromall(zero));
+    EXPECT_EQ(word_packing ? codeword_store.m : dmatq.m, 0);
+
+    qmat no_rows;  // four coordinates, no generator row
+    qmat_init(no_rows, 1, 4, 3);
+    no_rows.m = no_rows.k = 0;
+    ASSERT_TRUE(all_codewords_sorted_by_weight(no_rows));
+    EXPECT_EQ(infsettv.nwords, 0);
+    EXPECT_EQ(aspec(4), std::vector<uint64_t>(5, 0));
+    EXPECT_EQ(mindist_atleast_required_full(no_rows), 1);
+    EXPECT_TRUE(generatingset_fromall(no_rows));
+    EXPECT_TRUE(!word_packing || generatingset_fromall_inv(no_rows));
   }
 }
 
