@@ -52,6 +52,9 @@ struct qmat {
   int32_t number = 0;  // ordinal in the input file or the store
   std::string label;   // at most 55 characters of the block's '?' line
   row_array<uint8_t> a;
+  // Pivot column of row i while the record serves as a byte-row echelon basis
+  // (an int, so bases address every column); empty for every other owner.
+  std::vector<int32_t> piv;
 
   qmat() = default;
   qmat(const qmat&) = delete;
