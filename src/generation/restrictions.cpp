@@ -10,12 +10,6 @@
 namespace kodra {
 namespace {
 
-bool column_is_zero(int c) {
-  for (int r = 1; r <= gen_code.k; ++r)
-    if (gen_code[r][c] != 0) return false;
-  return true;
-}
-
 // Columns i and j (both non-zero) span the same point.
 bool proportional(int i, int j) {
   const int k = gen_code.k;
@@ -42,6 +36,12 @@ bool allowed_weights_divisible(int divisor) {
 }
 
 }  // namespace
+
+bool is_zero_column(int c) {
+  for (int r = 1; r <= gen_code.k; ++r)
+    if (gen_code[r][c] != 0) return false;
+  return true;
+}
 
 bool test_last_row_sum() {
   const int k = gen_code.k, n = gen_code.n, q = gen_code.q;
@@ -73,7 +73,7 @@ int mark_zero_columns() {
   if (gen_code.k < 2) return 0;
   int z = 0;
   for (int c = 1; c <= n; ++c)
-    if (column_is_zero(c)) {
+    if (is_zero_column(c)) {
       gen_code[0][c] = 1;
       ++z;
     }
@@ -82,16 +82,16 @@ int mark_zero_columns() {
 
 bool has_zero_column() {
   for (int c = 1; c <= gen_code.n; ++c)
-    if (column_is_zero(c)) return true;
+    if (is_zero_column(c)) return true;
   return false;
 }
 
 bool has_proportional_columns() {
   const int n = gen_code.n;
   for (int i = 1; i < n; ++i) {
-    if (column_is_zero(i)) continue;
+    if (is_zero_column(i)) continue;
     for (int j = i + 1; j <= n; ++j)
-      if (!column_is_zero(j) && proportional(i, j)) return true;
+      if (!is_zero_column(j) && proportional(i, j)) return true;
   }
   return false;
 }

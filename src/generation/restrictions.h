@@ -26,6 +26,9 @@ bool test_last_row_sum();
 // rows 1..k and returns their number; nothing is marked when k < 2.
 int mark_zero_columns();
 
+// True when column c is 0 in every row 1..k.
+bool is_zero_column(int c);
+
 // True when some column 1..n is 0 in every row 1..k.
 bool has_zero_column();
 
