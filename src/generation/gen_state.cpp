@@ -3,6 +3,7 @@
 namespace kodra {
 
 gen_table gen_code;
+gen_table class_reps;
 count_cube rest_counts;
 count_cube split_counts;
 count_cube split_caps;
@@ -35,6 +36,21 @@ store_files gen_store_file;
 
 double run_start_time = 0.0;
 double last_progress_time = 0.0;
+
+void clear_table(count_cube& table) {
+  for (auto& plane : table)
+    for (auto& row : plane) row.fill(0);
+}
+
+void clear_table(count_plane& table) {
+  for (auto& row : table) row.fill(0);
+}
+
+void clear_table(gen_table& table) {
+  for (auto& row : table.a) row.fill(0);
+  table.n = table.k = table.d = table.q = table.N = table.K = 0;
+  table.dreq = table.DD = table.dlev = 0;
+}
 
 std::string level_file_name(const char* stem, int level) {
   return work_dir + stem + "." + std::to_string(level);

@@ -60,6 +60,10 @@ using count_cube =
 using count_plane = std::array<std::array<int32_t, GEN_VALUES>, GEN_TYPES>;
 
 extern gen_table gen_code;  // the code being generated
+// Column classes of a candidate: column c (1..n) the representative of class
+// c, column 0 of row r the classes that absorbed the unit column of row r;
+// fields n (classes), k and q.
+extern gen_table class_reps;
 
 // [t][0][j]: columns of type t whose entry in row L is j (from the parent
 // record); [t][v][j], v > 0: those of them not yet given a new value below v.
@@ -110,6 +114,12 @@ extern store_files gen_store_file;  // the one store file of the generation
 // Processor time (seconds) at the start of the run and at the last progress line.
 extern double run_start_time;
 extern double last_progress_time;
+
+// Zero every entry (and every field of a code table) in place: the tables
+// are too large for a temporary.
+void clear_table(count_cube& table);
+void clear_table(count_plane& table);
+void clear_table(gen_table& table);
 
 // Name of a level file: work_dir + stem + "." + level ("sol.3", "real_sol.3").
 std::string level_file_name(const char* stem, int level);

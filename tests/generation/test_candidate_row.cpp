@@ -15,10 +15,10 @@ namespace {
 class candidate_row_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    gen_code = gen_table{};
-    rest_counts = {};
-    split_counts = {};
-    sibling_counts = {};
+    clear_table(gen_code);
+    clear_table(rest_counts);
+    clear_table(split_counts);
+    clear_table(sibling_counts);
   }
 };
 
@@ -92,10 +92,10 @@ TEST(int_power_squaring, powers_and_wrap) {
 }
 
 TEST_F(candidate_row_test, rows_from_column_counts) {
-  gen_table t;
+  static gen_table t;
   t.N = 7, t.K = 2;
   count_cube& cube = split_caps;  // any cube-shaped scratch
-  cube = {};
+  clear_table(cube);
   cube[0][0][0] = 2, cube[0][0][2] = 1, cube[1][0][1] = 2;
   columns_from_multiplicities(t, cube, 3, 2, 2);  // row 1 from column 0
   EXPECT_EQ(t.n, 5);

@@ -28,12 +28,12 @@ class level_files_test : public scratch_dir_test {
     work_dir = "RES_DIR/";
     gen_store_path = work_dir + "comp_file";
     hash_file_count = 1;
-    gen_code = gen_table{};
+    clear_table(gen_code);
     gen_settings = gen_settings_record{};
     level_counts = {};
-    rest_counts = {};
-    split_counts = {};
-    sibling_counts = {};
+    clear_table(rest_counts);
+    clear_table(split_counts);
+    clear_table(sibling_counts);
     record_serial = 0;
   }
 
@@ -170,8 +170,8 @@ TEST_F(level_files_test, split_records_list_the_non_zero_cells_of_the_parent) {
   split_counts[0][1][1] = 0;
   write_candidate_record(f, 0, 2, 1, 0, 2, 1);
   // A cell with count 0 gives no row: two types over GF(3), cells (0,1), (1,0), (1,2).
-  rest_counts = {};
-  split_counts = {};
+  clear_table(rest_counts);
+  clear_table(split_counts);
   rest_counts[0][0][1] = 2, rest_counts[1][0][0] = 1, rest_counts[1][0][2] = 3;
   split_counts[0][2][1] = 2, split_counts[1][0][0] = 1, split_counts[1][1][2] = 3;
   write_candidate_record(f, 1, 3, 2, 1, 3, 1);
@@ -216,7 +216,7 @@ TEST_F(level_files_test, parent_reader_takes_accepted_records_only) {
   EXPECT_EQ(rest_counts[1][0][1], 4);
   EXPECT_EQ(rest_counts[1][0][2], 1);
 
-  rest_counts = {};
+  clear_table(rest_counts);
   f = at_first_record(" \n? 3 1  2  0\n 3 1 1 \n? 2 1 3 1\n5 5 ");
   read_table_4225(f, rest_counts, cols, rows, serial, flag);
   EXPECT_EQ(flag, 0);

@@ -18,7 +18,7 @@ class settings_test : public scratch_dir_test {
  protected:
   void SetUp() override {
     scratch_dir_test::SetUp();
-    gen_code = gen_table{};
+    clear_table(gen_code);
     gen_settings = gen_settings_record{};
   }
 };
@@ -215,7 +215,7 @@ TEST_F(settings_test, numeric_form_defaults_and_round_trip) {
 }
 
 TEST(generation_defaults, set_the_run_fields) {
-  gen_code = gen_table{};
+  clear_table(gen_code);
   set_generation_defaults_call();
   EXPECT_EQ(gen_code.n, 29);
   EXPECT_EQ(gen_code.N, 29);

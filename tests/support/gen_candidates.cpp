@@ -22,7 +22,7 @@ int small_field::mul(int a, int b) const {
 int small_field::conj(int a) const { return q == 4 ? mul(a, a) : a; }
 
 void set_candidate(int q, int N, int K, const int_rows& a, int d, int DD) {
-  gen_code = gen_table{};
+  clear_table(gen_code);
   const int k = static_cast<int>(a.size());
   gen_code.q = q, gen_code.N = N, gen_code.K = K, gen_code.k = k;
   gen_code.n = N - K + k;
