@@ -17,8 +17,35 @@ namespace {
 
 constexpr const char* kUnit = "tamsa";
 
-// Which labels a writer puts after the weight and limit values.
-enum class settings_form { defaults, menu };
+using field_ptr = int32_t gen_settings_record::*;
+
+// The header values in the order of each form, with the labels of the
+// labelled form.
+struct header_line {
+  field_ptr field;
+  const char* label;
+};
+constexpr header_line kLabelledHeader[] = {
+    {&gen_settings_record::N, "N"},
+    {&gen_settings_record::K, "K"},
+    {&gen_settings_record::D, "D"},
+    {&gen_settings_record::Q, "Q"},
+    {&gen_settings_record::W_div, "W div"},
+    {&gen_settings_record::ORT, "ORT"},
+    {&gen_settings_record::DD, "DD"},
+    {&gen_settings_record::LEVof_PARALEL, "LEVof PARALEL"},
+    {&gen_settings_record::BF, "BF"},
+    {&gen_settings_record::LevBF, "LevBF"},
+};
+constexpr field_ptr kNumericHeader[] = {
+    &gen_settings_record::BF,    &gen_settings_record::LevBF, &gen_settings_record::reserved,
+    &gen_settings_record::LEVof_PARALEL, &gen_settings_record::N, &gen_settings_record::K,
+    &gen_settings_record::D,     &gen_settings_record::Q,     &gen_settings_record::W_div,
+    &gen_settings_record::ORT,   &gen_settings_record::DD,
+};
+
+// How a writer lays out the file.
+enum class settings_form { defaults, menu, numeric };
 
 // A record about to be written must have the sizes its loops rely on.
 void check_writable(const gen_settings_record& s) {
@@ -26,36 +53,35 @@ void check_writable(const gen_settings_record& s) {
     KODRA_FAIL(kUnit, "(N<=319)&&(K<=119)");
 }
 
-void write_labelled(std::FILE* f, const gen_settings_record& s, settings_form form) {
+void write_form(std::FILE* f, const gen_settings_record& s, settings_form form) {
   check_writable(s);
-  std::fprintf(f, "%d  N\n", s.N);
-  std::fprintf(f, "%d  K\n", s.K);
-  std::fprintf(f, "%d  D\n", s.D);
-  std::fprintf(f, "%d  Q\n", s.Q);
-  std::fprintf(f, "%d  W div\n", s.W_div);
-  std::fprintf(f, "%d  ORT\n", s.ORT);
-  std::fprintf(f, "%d  DD\n", s.DD);
-  std::fprintf(f, "%d  LEVof PARALEL\n", s.LEVof_PARALEL);
-  std::fprintf(f, "%d  BF\n", s.BF);
-  std::fprintf(f, "%d  LevBF\n", s.LevBF);
-  const bool menu = form == settings_form::menu;
-  for (int w = 1; w <= s.N; ++w)
-    std::fprintf(f, menu ? "%d   WEIGHT%d\n" : "%d   WEIGHT %d\n", s.WEIGHT[w], w);
-  for (int j = 2; j <= s.K; ++j)
-    std::fprintf(f, menu ? "%d    PROPORTIONAL%d\n" : "%d   PROPORTIONAL%d\n",
-                 s.PROPORTIONAL[j], j);
-}
-
-void write_numeric(std::FILE* f, const gen_settings_record& s) {
-  check_writable(s);
-  for (int32_t value : {s.BF, s.LevBF, s.reserved, s.LEVof_PARALEL, s.N, s.K, s.D, s.Q,
-                        s.W_div, s.ORT, s.DD})
-    std::fprintf(f, "%d\n", value);
-  for (int w = 1; w <= s.N; ++w) std::fprintf(f, "%d\n", s.WEIGHT[w]);
-  for (int j = 2; j <= s.K; ++j) std::fprintf(f, "%d\n", s.PROPORTIONAL[j]);
+  const char* weight = "%d\n";
+  const char* limit = "%d\n";
+  if (form == settings_form::numeric) {
+    for (field_ptr field : kNumericHeader) std::fprintf(f, "%d\n", s.*field);
+  } else {
+    for (const header_line& line : kLabelledHeader)
+      std::fprintf(f, "%d  %s\n", s.*line.field, line.label);
+    const bool menu = form == settings_form::menu;
+    weight = menu ? "%d   WEIGHT%d\n" : "%d   WEIGHT %d\n";
+    limit = menu ? "%d    PROPORTIONAL%d\n" : "%d   PROPORTIONAL%d\n";
+  }
+  // The numeric form ignores the second argument.
+  for (int w = 1; w <= s.N; ++w) std::fprintf(f, weight, s.WEIGHT[w], w);
+  for (int j = 2; j <= s.K; ++j) std::fprintf(f, limit, s.PROPORTIONAL[j], j);
 }
 
 void say_cannot_open() { std::perror("Error while opening settings file.\n"); }
+
+void write_settings_file(const char* path, const gen_settings_record& s, settings_form form) {
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    say_cannot_open();
+    return;
+  }
+  write_form(f, s, form);
+  std::fclose(f);
+}
 
 void say_out_of_range() {
   std::printf(
@@ -63,24 +89,29 @@ void say_out_of_range() {
       " D 1..N, Q a field up to 64, W div >= 1, DD >= 0); the defaults are used\n");
 }
 
-// The weights 1..N and limits 2..K that follow the header values.
-void read_tables(std::FILE* f, gen_settings_record& s) {
-  for (int w = 1; w <= s.N; ++w) s.WEIGHT[w] = read_int_line(f);
-  for (int j = 2; j <= s.K; ++j) s.PROPORTIONAL[j] = read_int_line(f);
-}
-
-// Reads the rest of an open settings file after `read_header` has filled the
-// header values; on values out of range `s` gets `defaults` back.
-template <class ReadHeader>
-void read_checked(std::FILE* f, gen_settings_record& s, const gen_settings_record& defaults,
-                  ReadHeader read_header) {
-  read_header(f, s);
-  if (!settings_in_range(s)) {
-    say_out_of_range();
-    s = defaults;
+// Reads "settings" in `form` over the defaults in `s`: the header values,
+// and, when they are in range, the weights 1..N and the limits 2..K; values
+// out of range leave the defaults. A missing file is created from them.
+void read_or_create(gen_settings_record& s, settings_form form) {
+  std::FILE* f = std::fopen(settings_file_name, "r");
+  if (f == nullptr) {
+    write_settings_file(settings_file_name, s, form);
     return;
   }
-  read_tables(f, s);
+  const gen_settings_record defaults = s;
+  if (form == settings_form::numeric) {
+    for (field_ptr field : kNumericHeader) s.*field = read_int_line(f);
+  } else {
+    for (const header_line& line : kLabelledHeader) s.*line.field = read_int_line(f);
+  }
+  if (settings_in_range(s)) {
+    for (int w = 1; w <= s.N; ++w) s.WEIGHT[w] = read_int_line(f);
+    for (int j = 2; j <= s.K; ++j) s.PROPORTIONAL[j] = read_int_line(f);
+  } else {
+    say_out_of_range();
+    s = defaults;
+  }
+  std::fclose(f);
 }
 
 }  // namespace
@@ -104,42 +135,10 @@ void read_settings(gen_settings_record& s) {
   const int cleared = std::clamp(gen_code.N, 0, GEN_MAX_N);
   std::fill(s.WEIGHT.begin() + 1, s.WEIGHT.begin() + 1 + cleared, 0);
   std::fill(s.WEIGHT.begin() + 2, s.WEIGHT.begin() + 9, 1);
-  const gen_settings_record defaults = s;
-
-  if (std::FILE* f = std::fopen(settings_file_name, "r")) {
-    read_checked(f, s, defaults, [](std::FILE* in, gen_settings_record& r) {
-      r.N = read_int_line(in);
-      r.K = read_int_line(in);
-      r.D = read_int_line(in);
-      r.Q = read_int_line(in);
-      r.W_div = read_int_line(in);
-      r.ORT = read_int_line(in);
-      r.DD = read_int_line(in);
-      r.LEVof_PARALEL = read_int_line(in);
-      r.BF = read_int_line(in);
-      r.LevBF = read_int_line(in);
-    });
-    std::fclose(f);
-    return;
-  }
-  std::FILE* f = std::fopen(settings_file_name, "w");
-  if (f == nullptr) {
-    say_cannot_open();
-    return;
-  }
-  write_labelled(f, s, settings_form::defaults);
-  std::fclose(f);
+  read_or_create(s, settings_form::defaults);
 }
 
-void write_settings() {
-  std::FILE* f = std::fopen(settings_file_name, "w");
-  if (f == nullptr) {
-    say_cannot_open();
-    return;
-  }
-  write_labelled(f, gen_settings, settings_form::menu);
-  std::fclose(f);
-}
+void write_settings() { write_settings_file(settings_file_name, gen_settings, settings_form::menu); }
 
 void reset_gen_settings() {
   gen_settings_record& s = gen_settings;
@@ -165,42 +164,11 @@ void read_settings_numeric(gen_settings_record& s) {
   s.BF = s.LevBF = s.reserved = 0;
   std::fill(s.WEIGHT.begin() + 8, s.WEIGHT.begin() + 25, 1);
   s.PROPORTIONAL.fill(GEN_NO_LIMIT);
-  const gen_settings_record defaults = s;
-
-  if (std::FILE* f = std::fopen(settings_file_name, "r")) {
-    read_checked(f, s, defaults, [](std::FILE* in, gen_settings_record& r) {
-      r.BF = read_int_line(in);
-      r.LevBF = read_int_line(in);
-      r.reserved = read_int_line(in);
-      r.LEVof_PARALEL = read_int_line(in);
-      r.N = read_int_line(in);
-      r.K = read_int_line(in);
-      r.D = read_int_line(in);
-      r.Q = read_int_line(in);
-      r.W_div = read_int_line(in);
-      r.ORT = read_int_line(in);
-      r.DD = read_int_line(in);
-    });
-    std::fclose(f);
-    return;
-  }
-  std::FILE* f = std::fopen(settings_file_name, "w");
-  if (f == nullptr) {
-    say_cannot_open();
-    return;
-  }
-  write_numeric(f, s);
-  std::fclose(f);
+  read_or_create(s, settings_form::numeric);
 }
 
 void write_settings_numeric(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) {
-    say_cannot_open();
-    return;
-  }
-  write_numeric(f, gen_settings);
-  std::fclose(f);
+  write_settings_file(path.c_str(), gen_settings, settings_form::numeric);
 }
 
 void set_generation_defaults() {
