@@ -24,21 +24,14 @@ int qmat_rref(qmat& work, const qmat& src, qmat& out, int mode) {
   for (int j = 1; j <= src.m; ++j) {
     uint8_t* x = work.a[c];
     std::memcpy(x + 1, src.a[j] + 1, static_cast<std::size_t>(n));
-    for (int i = 1; i < c; ++i) {
-      const int e = x[piv[i]];
-      if (e != 0) row_addmul(x, work.a[i], gf_neg[e], n);
-    }
+    reduce_by_pivot_rows(work, x, piv.data(), c - 1, n);
     const int p = first_nonzero(x, n);
     if (p == 0) {
       dependent.push_back(j);  // row c is taken by the next source row
       continue;
     }
     piv[c] = p;
-    row_scale(x, gf_inv[x[p]], n);
-    for (int i = 1; i < c; ++i) {
-      const int e = work.a[i][p];
-      if (e != 0) row_addmul(work.a[i], x, gf_neg[e], n);
-    }
+    pivot_and_clear(work, x, p, c - 1, n);
     ++c;
   }
   const int r = c - 1;

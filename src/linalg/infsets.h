@@ -10,7 +10,9 @@
 //  - mata(i), i = 1..b: a k x n generator of the code (m = k, k field =
 //    k[i]) whose rows 1..k[i] are systematic on set i (row t is 1 at
 //    a[i][t], 0 at the other columns of set i) and whose further rows vanish
-//    on set i; mata(1) is the reduced generator with increasing pivots;
+//    on set i; as the sets are first made, mata(1) is the reduced generator
+//    with increasing pivots (set 1 the first information set in column
+//    order), and an exchange may later trade one of its columns;
 //  - mataw(i): its bit-sliced copy, when word_packing is on.
 // A code of rank 0 has no information set: b = nfull = stamp = 0.
 // Exchanges between sets append trace blocks to "RES" in the current folder.

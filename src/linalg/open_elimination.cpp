@@ -48,8 +48,9 @@ void sort_set(qmat& target, int s, int r, int n) {
 int open_elimination(qmat& target, const qmat& src, int s, int bk) {
   const int n = src.n;
   const int rows = src.k;
-  if (infsettv.mem != 1 || n > infsettv.ncap || s > infsettv.setscap || rows > infsettv.kcap)
-    KODRA_FAIL(kUnit, "(infsettv.mem!=1)||(src.n>infsettv.ncap)||(s>infsettv.setscap)||(src.k>infsettv.kcap)");
+  // The record must have room for the marks and for set s.
+  if (infsettv.mem != 1 || n > infsettv.ncap || s > infsettv.setscap)
+    KODRA_FAIL(kUnit, "(infsettv.mem!=1)||(src.n>infsettv.ncap)||(s>infsettv.setscap)");
   std::vector<int32_t> sysPos = irow_alloc(rows > src.m ? rows : src.m);
   std::vector<int32_t> sysPosh = sysPos;
   int c = 1;  // the target row that receives the next source row
@@ -57,10 +58,7 @@ int open_elimination(qmat& target, const qmat& src, int s, int bk) {
   for (int i = 1; i <= rows; ++i) {
     uint8_t* x = target.a[c];
     copy_row(x, src.a[i], n);
-    for (int t = 1; t < c; ++t) {
-      const int e = x[sysPos[t]];
-      if (e != 0) row_addmul(x, target.a[t], gf_neg[e], n);
-    }
+    reduce_by_pivot_rows(target, x, sysPos.data(), c - 1, n);
     const int p = first_open_nonzero(x, n);
     if (p == 0) {
       ++z;
@@ -70,11 +68,7 @@ int open_elimination(qmat& target, const qmat& src, int s, int bk) {
     }
     sysPos[c] = sysPosh[c] = p;
     infsettv.vecrank[p] = infsettv.stamp + c;
-    row_scale(x, gf_inv[x[p]], n);
-    for (int t = 1; t < c; ++t) {
-      const int e = target.a[t][p];
-      if (e != 0) row_addmul(target.a[t], x, gf_neg[e], n);
-    }
+    pivot_and_clear(target, x, p, c - 1, n);
     ++c;
   }
   const int r = c - 1;
@@ -82,6 +76,7 @@ int open_elimination(qmat& target, const qmat& src, int s, int bk) {
     target.k = 0;
     return 0;
   }
+  if (r > infsettv.kcap) KODRA_FAIL(kUnit, "r>infsettv.kcap");
   for (int t = 1; t <= r; ++t) {
     if (bk >= 1 && ((bk > infsettv.b) || (sysPosh[t] > mata(1).n) || (sysPosh[t] <= 0) ||
                     (t > mata(1).k)))

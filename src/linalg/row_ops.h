@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/field.h"
+#include "core/records.h"
 
 namespace kodra {
 
@@ -26,6 +27,26 @@ inline int first_nonzero(const uint8_t* x, int n) {
   for (int c = 1; c <= n; ++c)
     if (x[c] != 0) return c;
   return 0;
+}
+
+// Gauss-Jordan steps on the rows 1..count of `work` whose pivot columns are
+// piv[1..count]. Row x is reduced by them (made 0 at their pivots).
+inline void reduce_by_pivot_rows(const qmat& work, uint8_t* x, const int32_t* piv, int count,
+                                 int n) {
+  for (int i = 1; i <= count; ++i) {
+    const int e = x[piv[i]];
+    if (e != 0) row_addmul(x, work.a[i], gf_neg[e], n);
+  }
+}
+
+// Row x, non-zero at p, is scaled to 1 there and column p is cleared in the
+// pivot rows 1..count.
+inline void pivot_and_clear(const qmat& work, uint8_t* x, int p, int count, int n) {
+  row_scale(x, gf_inv[x[p]], n);
+  for (int i = 1; i <= count; ++i) {
+    const int e = work.a[i][p];
+    if (e != 0) row_addmul(work.a[i], x, gf_neg[e], n);
+  }
 }
 
 }  // namespace kodra

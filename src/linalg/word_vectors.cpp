@@ -3,6 +3,21 @@
 #include "core/bits.h"
 
 namespace kodra {
+namespace {
+
+// p := e * r for the scalars both encodings treat alike: 0 clears both planes
+// and 1 copies them. True when e was one of them.
+bool scale_by_zero_or_one(uint64_t* pa, uint64_t* pb, const uint64_t* ra, const uint64_t* rb,
+                          int e, int w) {
+  if (e != 0 && e != 1) return false;
+  for (int j = 1; j <= w; ++j) {
+    pa[j] = e == 0 ? 0 : ra[j];
+    pb[j] = e == 0 ? 0 : rb[j];
+  }
+  return true;
+}
+
+}  // namespace
 
 int wvec_entry_ternary(const uint64_t* a, const uint64_t* b, int c) {
   const int w = coord_word(c);
@@ -19,40 +34,19 @@ int wvec_entry_quaternary(const uint64_t* a, const uint64_t* b, int c) {
 
 void wvec_scale_ternary(uint64_t* pa, uint64_t* pb, const uint64_t* ra, const uint64_t* rb, int e,
                         int w) {
-  switch (e) {
-    case 0:
-      for (int j = 1; j <= w; ++j) pa[j] = pb[j] = 0;
-      return;
-    case 1:
-      for (int j = 1; j <= w; ++j) {
-        pa[j] = ra[j];
-        pb[j] = rb[j];
-      }
-      return;
-    case 2:
-      for (int j = 1; j <= w; ++j) {
-        const uint64_t a = ra[j];
-        pa[j] = rb[j];
-        pb[j] = a;
-      }
-      return;
-    default:
-      return;
+  if (scale_by_zero_or_one(pa, pb, ra, rb, e, w)) return;
+  if (e != 2) return;  // no such element
+  for (int j = 1; j <= w; ++j) {  // negation: the planes exchanged
+    const uint64_t a = ra[j];
+    pa[j] = rb[j];
+    pb[j] = a;
   }
 }
 
 void wvec_scale_quaternary(uint64_t* pa, uint64_t* pb, const uint64_t* ra, const uint64_t* rb,
                            int e, int w) {
+  if (scale_by_zero_or_one(pa, pb, ra, rb, e, w)) return;
   switch (e) {
-    case 0:
-      for (int j = 1; j <= w; ++j) pa[j] = pb[j] = 0;
-      return;
-    case 1:
-      for (int j = 1; j <= w; ++j) {
-        pa[j] = ra[j];
-        pb[j] = rb[j];
-      }
-      return;
     case 2:  // x (a + b x) = b + (a + b) x
       for (int j = 1; j <= w; ++j) {
         const uint64_t a = ra[j], b = rb[j];

@@ -114,18 +114,17 @@ Rows random_rows(int m, int n, int q, int independent, const std::vector<int>& z
     if (i < independent || i == 0) {
       for (int& x : row) x = element();
     } else {
-      for (int t = 0; t < i; ++t) {
+      for (const auto& earlier : R) {
         const int f = element();
-        for (int j = 0; j < n; ++j)
-          row[static_cast<std::size_t>(j)] = kodra::gf_add[row[static_cast<std::size_t>(j)]]
-                                                          [kodra::gf_mul[f][R[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]]];
+        for (std::size_t j = 0; j < row.size(); ++j)
+          row[j] = kodra::gf_add[row[j]][kodra::gf_mul[f][earlier[j]]];
       }
     }
     for (int z : zero_cols) row[static_cast<std::size_t>(z)] = 0;
     R.push_back(row);
   }
   // Mix the dependent rows in among the others.
-  for (int i = m - 1; i > 0; --i) std::swap(R[static_cast<std::size_t>(i)], R[rng() % static_cast<uint32_t>(i + 1)]);
+  for (std::size_t i = R.size(); i > 1; --i) std::swap(R[i - 1], R[rng() % i]);
   return R;
 }
 
