@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/blocks.h"
 #include "core/console.h"
 #include "core/text_format.h"
 
@@ -27,9 +28,7 @@ int find_in_rrr_new(const qmat& block, int from) {
   if (f == nullptr) return -1;
   qmat other;
   int count = 0, found = 0;
-  int ch;
-  while (found == 0 && (ch = std::fgetc(f)) != EOF) {
-    if (ch != '?') continue;
+  while (found == 0 && skip_to_next_block(f)) {
     count += 1;
     if (count < from) continue;
     read_qmat(f, other);
@@ -54,10 +53,7 @@ void check_rrr_in_rrr_new() {
   if (f == nullptr) return;
   qmat block;
   int last = 0, number = 0;
-  int ch;
-  while ((ch = std::fgetc(f)) != EOF) {
-    if (ch != '?') continue;
-    read_qmat(f, block);
+  while (read_next_qmat(f, block)) {
     number += 1;
     std::printf(" %d \n", number);
     const int found = find_in_rrr_new(block, last);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/blocks.h"
 #include "core/console.h"
 #include "core/init.h"
 #include "core/records.h"
-#include "core/text_format.h"
 #include "core/writers.h"
 #include "tools/collect.h"
 
@@ -52,10 +52,7 @@ void split_matrix_file(const std::string& path) {
   std::vector<std::vector<uint32_t>> counts(kCountRows, std::vector<uint32_t>(kCountColumns, 0));
   qmat block;
   int number = 0;
-  int ch;
-  while ((ch = std::fgetc(input)) != EOF) {
-    if (ch != '?') continue;
-    read_qmat(input, block);
+  while (read_next_qmat(input, block)) {
     number += 1;
     if (block.n < 0 || block.n >= kTotalsRow || block.m < 0 || block.m >= kCountColumns) {
       std::printf(" Block %d (%d x %d) is outside the table of sizes and is skipped\n", number,

@@ -17,16 +17,10 @@ namespace {
 
 using Console = scratch_dir_test;
 
-// Standard input becomes a file holding `text`.
-void feed(const std::string& text) {
-  write_file("stdin.txt", text);
-  ASSERT_NE(std::freopen("stdin.txt", "r", stdin), nullptr);
-}
-
 // Runs `read` on `input` and returns what it printed.
 template <class F>
 std::string printed_by(const std::string& input, F read) {
-  feed(input);
+  feed_stdin(input);
   ::testing::internal::CaptureStdout();
   read();
   return ::testing::internal::GetCapturedStdout();
@@ -100,7 +94,7 @@ TEST_F(Console, NumberAtTheStartOfAFileLine) {
 }
 
 TEST_F(Console, MenuAndDialogTokens) {
-  feed("3\nabc def\n7\n99999999999\n4 x 5\n  name.txt rest\n");
+  feed_stdin("3\nabc def\n7\n99999999999\n4 x 5\n  name.txt rest\n");
   EXPECT_EQ(console_menu_choice(), 3);
   EXPECT_EQ(std::getchar(), '\n');  // the line end after a number stays unread
   EXPECT_EQ(console_menu_choice(), 0);  // "abc def" dropped with its line end
@@ -114,7 +108,7 @@ TEST_F(Console, MenuAndDialogTokens) {
   EXPECT_EQ(console_read_word(), "name.txt");
   EXPECT_EQ(std::getchar(), ' ');  // the delimiter stays unread
   const std::string long_word(1000, 'w');
-  feed(long_word + "\n");
+  feed_stdin(long_word + "\n");
   EXPECT_EQ(console_read_word(), long_word);
   console_drop_char();
   console_drop_char();  // at the end of the input: nothing happens
@@ -123,8 +117,8 @@ TEST_F(Console, MenuAndDialogTokens) {
 
 TEST_F(Console, EndOfInputEndsTheProgram) {
   // A menu choice ends it like Exit.
-  EXPECT_EXIT((feed(""), console_menu_choice()), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT((feed(" \n\n"), console_menu_choice()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT((feed_stdin(""), console_menu_choice()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT((feed_stdin(" \n\n"), console_menu_choice()), ::testing::ExitedWithCode(0), "");
   // Every dialog read ends it with status 1, also after refused lines.
   const std::vector<std::pair<std::string, std::function<void()>>> reads = {
       {"0\nabc\n", [] { read_int_between(1, 5); }},
@@ -143,7 +137,7 @@ TEST_F(Console, EndOfInputEndsTheProgram) {
   };
   for (const auto& [input, read] : reads) {
     SCOPED_TRACE(input);
-    EXPECT_EXIT((feed(input), read()), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((feed_stdin(input), read()), ::testing::ExitedWithCode(1), "");
   }
 }
 
@@ -152,7 +146,7 @@ TEST_F(Console, EndOfInputClosesTheResultsFile) {
       {
         results_file = std::fopen("out_r", "w");
         std::fprintf(results_file, "\n? 1 1 2 1 \n1\n");
-        feed("");
+        feed_stdin("");
         read_yes_no();
       },
       ::testing::ExitedWithCode(1), "");

@@ -11,7 +11,7 @@
 #include "core/field.h"
 #include "core/init.h"
 #include "linalg/divisible.h"
-#include "support/qmat_blocks.h"
+#include "support/gf_linear.h"
 #include "support/structures.h"
 
 namespace kodra {
@@ -69,9 +69,10 @@ expected from_weights(int q, const weights_divisible& d) {
   }
 }
 
-void check(int q, int n, const Rows& rows, const expected& e, int k = -1) {
+void check(int q, const Rows& rows, const expected& e, int k = -1) {
   ASSERT_TRUE(set_field(q));
-  qmat c = qmat_from_entries(q, n, rows);
+  qmat c;
+  kodra_test::load_rows(c, rows, q);
   if (k >= 0) c.k = k;
   doubly_even = 7;
   EXPECT_EQ(is_divisible_code(c), e.divisible);
@@ -92,52 +93,44 @@ TEST(Divisible, KnownCodesAndEdgeCases) {
   ::testing::internal::CaptureStdout();  // the GF(4) tables print their listing
   struct row {
     const char* what;
-    int q, n;
+    int q;
     Rows rows;
     expected e;
     int k = -1;  // rows the tests read, when not all
   };
   const std::vector<row> rows = {
-      {"binary repetition code of length 4", 2, 4, {{1, 1, 1, 1}}, {1, 1, 4}},
-      {"two binary rows of weight 2", 2, 4, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {1, 0, 2}},
-      {"a binary row of weight 3", 2, 3, {{1, 1, 1}}, {0, -1, 1}},
-      {"doubly-even rows whose sum is not: [8,2]", 2, 8, {{1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 0, 1, 0, 0, 0}},
+      {"binary repetition code of length 4", 2, {{1, 1, 1, 1}}, {1, 1, 4}},
+      {"two binary rows of weight 2", 2, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {1, 0, 2}},
+      {"a binary row of weight 3", 2, {{1, 1, 1}}, {0, -1, 1}},
+      {"doubly-even rows whose sum is not: [8,2]", 2, {{1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 0, 1, 0, 0, 0}},
        {1, 0, 2}},
-      {"even rows that are not orthogonal", 2, 4, {{1, 1, 0, 0}, {1, 0, 1, 0}}, {1, 0, 2}},
-      {"Hamming [7,4,3]", 2, 7,
-       {{1, 0, 0, 0, 1, 1, 0}, {0, 1, 0, 0, 0, 1, 1}, {0, 0, 1, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 0, 1}},
-       {0, -1, 1}},
-      {"simplex [7,3,4]", 2, 7, {{0, 0, 0, 1, 1, 1, 1}, {0, 1, 1, 0, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 1}}, {1, 1, 4}},
-      {"extended Hamming [8,4,4]", 2, 8,
+      {"even rows that are not orthogonal", 2, {{1, 1, 0, 0}, {1, 0, 1, 0}}, {1, 0, 2}},
+      {"Hamming [7,4,3]", 2, kodra_test::hamming7_generator(), {0, -1, 1}},
+      {"simplex [7,3,4]", 2, {{0, 0, 0, 1, 1, 1, 1}, {0, 1, 1, 0, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 1}}, {1, 1, 4}},
+      {"extended Hamming [8,4,4]", 2,
        {{1, 1, 1, 1, 0, 0, 0, 0}, {0, 0, 1, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 1, 0, 1, 0, 1, 0, 1}},
        {1, 1, 4}},
-      {"extended Golay [24,12,8] from its 759 octads", 2, 24, golay_octad_rows(), {1, 1, 4}},
-      {"GF(3) row 111", 3, 3, {{1, 1, 1}}, {1, -1, 3}},
-      {"GF(3) weights 3 with product 1", 3, 6, {{1, 1, 1, 0, 0, 0}, {1, 0, 0, 1, 1, 0}}, {0, -1, 1}},
-      {"GF(3) row 120 of weight 2", 3, 3, {{1, 2, 0}}, {0, -1, 1}},
-      {"tetracode", 3, 4, {{1, 0, 1, 1}, {0, 1, 1, 2}}, {1, -1, 3}},
-      {"extended ternary Golay [12,6,6]", 3, 12,
-       {{1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
-        {0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 2, 1},
-        {0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 2, 2},
-        {0, 0, 0, 1, 0, 0, 1, 2, 1, 0, 1, 2},
-        {0, 0, 0, 0, 1, 0, 1, 2, 2, 1, 0, 1},
-        {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 1, 0}},
-       {1, -1, 3}},
-      {"GF(4) row 123 of weight 3", 4, 3, {{1, 2, 3}}, {0, -1, 0}},
-      {"GF(4) rows 1100 and 0011", 4, 4, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {1, -1, 2}},
-      {"hexacode", 4, 6, {{1, 0, 0, 1, 2, 2}, {0, 1, 0, 2, 1, 2}, {0, 0, 1, 2, 2, 1}}, {1, -1, 2}},
-      {"GF(4) even rows, Euclidean but not Hermitian orthogonal", 4, 2, {{1, 2}, {1, 3}}, {0, -1, 0}},
-      {"GF(4) rows 12 and 12: Hermitian product 1 + x x^2 = 0", 4, 2, {{1, 2}, {1, 2}}, {1, -1, 2}},
-      {"GF(5): every test passes", 5, 3, {{1, 2, 3}}, {1, -1, 1}},
-      {"no rows over GF(2)", 2, 4, {}, {1, 1, 4}},
-      {"no rows over GF(3)", 3, 4, {}, {1, -1, 3}},
-      {"no rows over GF(4)", 4, 4, {}, {1, -1, 2}},
-      {"only rows 1..k are read", 2, 3, {{1, 1, 0}, {1, 1, 1}}, {1, 0, 2}, 1},
+      {"extended Golay [24,12,8]", 2, kodra_test::golay24_generator(), {1, 1, 4}},
+      {"extended Golay [24,12,8] from its 759 octads", 2, golay_octad_rows(), {1, 1, 4}},
+      {"GF(3) row 111", 3, {{1, 1, 1}}, {1, -1, 3}},
+      {"GF(3) weights 3 with product 1", 3, {{1, 1, 1, 0, 0, 0}, {1, 0, 0, 1, 1, 0}}, {0, -1, 1}},
+      {"GF(3) row 120 of weight 2", 3, {{1, 2, 0}}, {0, -1, 1}},
+      {"tetracode", 3, {{1, 0, 1, 1}, {0, 1, 1, 2}}, {1, -1, 3}},
+      {"extended ternary Golay [12,6,6]", 3, kodra_test::ternary_golay12_generator(), {1, -1, 3}},
+      {"GF(4) row 123 of weight 3", 4, {{1, 2, 3}}, {0, -1, 0}},
+      {"GF(4) rows 1100 and 0011", 4, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {1, -1, 2}},
+      {"hexacode", 4, kodra_test::hexacode_generator(), {1, -1, 2}},
+      {"GF(4) even rows, Euclidean but not Hermitian orthogonal", 4, {{1, 2}, {1, 3}}, {0, -1, 0}},
+      {"GF(4) rows 12 and 12: Hermitian product 1 + x x^2 = 0", 4, {{1, 2}, {1, 2}}, {1, -1, 2}},
+      {"GF(5): every test passes", 5, {{1, 2, 3}}, {1, -1, 1}},
+      {"no rows over GF(2)", 2, {}, {1, 1, 4}},
+      {"no rows over GF(3)", 3, {}, {1, -1, 3}},
+      {"no rows over GF(4)", 4, {}, {1, -1, 2}},
+      {"only rows 1..k are read", 2, {{1, 1, 0}, {1, 1, 1}}, {1, 0, 2}, 1},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    check(r.q, r.n, r.rows, r.e, r.k);
+    check(r.q, r.rows, r.e, r.k);
   }
   ::testing::internal::GetCapturedStdout();
 }
@@ -190,7 +183,7 @@ TEST(Divisible, RandomCodesAgainstAllCodewordWeights) {
       }
       const expected e = from_weights(q, all_codeword_weights(q, n, rows));
       SCOPED_TRACE("trial " + std::to_string(trial));
-      check(q, n, rows, e);
+      check(q, rows, e);
       (e.divisible == 1 ? divisible : not_divisible) += 1;
       doubly += e.doubly == 1;
     }

@@ -19,17 +19,6 @@ std::vector<qmat> read_qmat_blocks(const std::string& text) {
   return blocks;
 }
 
-qmat qmat_from_entries(int q, int n, const std::vector<std::vector<int>>& rows) {
-  qmat c;
-  const int m = static_cast<int>(rows.size());
-  qmat_init(c, m, n, q);
-  c.k = m;
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j)
-      c.a[i + 1][j + 1] = static_cast<uint8_t>(rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
-  return c;
-}
-
 std::vector<std::vector<int>> qmat_entries(const qmat& c) {
   std::vector<std::vector<int>> rows;
   for (int i = 1; i <= c.m; ++i) {

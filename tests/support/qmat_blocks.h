@@ -13,10 +13,6 @@ namespace kodra {
 // reads the block after it with read_qmat.
 std::vector<qmat> read_qmat_blocks(const std::string& text);
 
-// A q-ary record of the given rows (row i, column j at rows[i][j], both from
-// 0): shaped rows.size() x n with k = rows.size(). Rows must have n entries.
-qmat qmat_from_entries(int q, int n, const std::vector<std::vector<int>>& rows);
-
 // Entries 1..m x 1..n of `c` as rows of ints, both indices from 0.
 std::vector<std::vector<int>> qmat_entries(const qmat& c);
 

@@ -1,6 +1,8 @@
 #include "support/scratch_dir.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "support/run_binary.h"
 
@@ -18,6 +20,12 @@ void leave_scratch_dir(const scratch_dir& dir) {
   std::error_code ignored;
   std::filesystem::current_path(dir.home, ignored);
   remove_tree(dir.path);
+}
+
+void feed_stdin(const std::string& text) {
+  write_file("stdin.txt", text);
+  ASSERT_NE(std::freopen("stdin.txt", "r", stdin), nullptr);
+  std::cin.clear();
 }
 
 ::testing::Environment* add_scratch_dir_environment() {

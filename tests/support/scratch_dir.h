@@ -37,6 +37,11 @@ class in_scratch_dir : public Base {
 // Fixture base: each test of the suite runs in a fresh folder of its own.
 using scratch_dir_test = in_scratch_dir<::testing::Test>;
 
+// Standard input becomes the file "stdin.txt" of the current folder, holding
+// `text`; the state of std::cin is cleared, so a test after one that met the
+// end of the input reads again.
+void feed_stdin(const std::string& text);
+
 // Registers an environment that runs all tests of the program in one fresh
 // folder; call it from a namespace-scope initialiser:
 //   [[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();

@@ -22,12 +22,6 @@ namespace {
 
 using Checkers = scratch_dir_test;
 
-void feed(const std::string& text) {
-  write_file("stdin.txt", text);
-  ASSERT_NE(std::freopen("stdin.txt", "r", stdin), nullptr);
-  std::cin.clear();
-}
-
 template <class F>
 std::string printed_by(F run) {
   ::testing::internal::CaptureStdout();
@@ -60,13 +54,13 @@ TEST_F(Checkers, RrrBlocksMustOccurInOrderInRrrNew) {
   // Every block found in order; a repeated block matches the same block again.
   write_file("RRR", "dump 1\n" + a + b + b + "text\n" + c);
   write_file("RRR_new", x + a + b + c);
-  feed("");
+  feed_stdin("");
   EXPECT_EQ(printed_by([] { check_rrr_in_rrr_new(); }), " 1 \n 2 \n 3 \n 4 \n");
 
   // c stands before b in RRR_new, so b is not found after c: ERROR1 and a
   // number read from the console, then the check goes on.
   write_file("RRR", a + c + b + x);
-  feed("7\n8\n");
+  feed_stdin("7\n8\n");
   EXPECT_EQ(printed_by([] { check_rrr_in_rrr_new(); }), " 1 \n 2 \n 3 \nERROR1 4 \nERROR1");
   EXPECT_EQ(std::getchar(), '\n');  // the one number was read, nothing more
 
@@ -139,7 +133,7 @@ TEST_F(Checkers, LetterShift) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    feed(r.word + "\n" + r.key + "\n");
+    feed_stdin(r.word + "\n" + r.key + "\n");
     EXPECT_EQ(printed_by([] { word_cipher_demo(); }),
               "Enter the word to be encrypted:\nEnter the key word:\nThe encrypted word is:" + r.encrypted);
   }

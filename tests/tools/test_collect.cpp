@@ -25,11 +25,6 @@ void write_part(const std::string& stem, int i, const std::string& name, const s
   write_file(run_part_path(stem, i, name), text);
 }
 
-void feed(const std::string& text) {
-  write_file("stdin.txt", text);
-  ASSERT_NE(std::freopen("stdin.txt", "r", stdin), nullptr);
-}
-
 // Three parts of one result file. Part 0 keeps every header; parts 1 and 2
 // drop the headers whose second character is 2, 3 or 4 but keep their rows.
 // The long row (320 characters) and the last line without a line end are
@@ -168,7 +163,7 @@ TEST_F(Collect, SumsTablesAndSkipsTriplesOutsideTheTable) {
 
 TEST_F(Collect, DialogsAskAgainUntilTheMergeIsComplete) {
   write_three_result_parts();
-  feed("wrong\n1\nres\nrun\n3\nres\n");
+  feed_stdin("wrong\n1\nres\nrun\n3\nres\n");
   ::testing::internal::CaptureStdout();
   merge_run_dirs_dialog();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
@@ -179,7 +174,7 @@ TEST_F(Collect, DialogsAskAgainUntilTheMergeIsComplete) {
   EXPECT_NE(read_file("allres").find("NUMSTRUCTALL  6"), std::string::npos);
 
   write_part("tab", 0, "t", "3 7 5\n");
-  feed("tab\n1\nt\n");
+  feed_stdin("tab\n1\nt\n");
   ::testing::internal::CaptureStdout();
   merge_run_tables_dialog();
   ::testing::internal::GetCapturedStdout();
@@ -234,7 +229,7 @@ TEST_F(Collect, SplitsAMixedFileBySize) {
 }
 
 TEST_F(Collect, SplitDialogAndMissingInput) {
-  feed("nofile\n");
+  feed_stdin("nofile\n");
   ::testing::internal::CaptureStdout();
   split_by_parameters();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " enter the file:File with name nofile do not exist\n");
@@ -243,7 +238,7 @@ TEST_F(Collect, SplitDialogAndMissingInput) {
   // The Part's example: two 3 x 10 blocks and one 4 x 10 block.
   write_file("three", "?3 10 2\n" + digit_rows(3, 10, '1') + "?3 10 2\n" + digit_rows(3, 10, '0') +
                           "?4 10 2\n" + digit_rows(4, 10, '1'));
-  feed("three\n");
+  feed_stdin("three\n");
   ::testing::internal::CaptureStdout();
   split_by_parameters();
   ::testing::internal::GetCapturedStdout();
