@@ -5,7 +5,9 @@
 
 #include "core/console.h"
 #include "core/field.h"
+#include "core/records.h"
 #include "core/report.h"
+#include "distance/mindist.h"
 #include "generation/gen_state.h"
 
 namespace kodra {
@@ -169,6 +171,10 @@ void read_settings_numeric(gen_settings_record& s) {
 
 void write_settings_numeric(const std::string& path) {
   write_settings_file(path.c_str(), gen_settings, settings_form::numeric);
+  // The word sources may then take generating sets from the allowed weights.
+  const int n = std::clamp(gen_settings.N, 0, GEN_MAX_N);
+  qmat_init(weight_list, 1, std::max(n, 1), 2);
+  for (int w = 1; w <= n; ++w) weight_list.a[0][w] = gen_settings.WEIGHT[w] == 1 ? 1 : 0;
 }
 
 void set_generation_defaults() {

@@ -67,7 +67,8 @@ void reset_gen_settings();
 // file is created in the same form from the defaults.
 void read_settings_numeric(gen_settings_record& s);
 
-// Writes gen_settings in the numeric form to `path`.
+// Writes gen_settings in the numeric form to `path`, and weight_list := one
+// row marking the weights 1..N whose WEIGHT flag is 1.
 void write_settings_numeric(const std::string& path);
 
 // Run fields of gen_code: n = N = 29, k = K = 3, d = dreq = 24, q = 7.

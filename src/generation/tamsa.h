@@ -12,4 +12,5 @@
 #include "generation/column_fill.h"
 #include "generation/gen_state.h"
 #include "generation/level_files.h"
+#include "generation/restrictions.h"
 #include "generation/settings.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "distance/mindist.h"
 #include "generation/tamsa.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
@@ -212,6 +213,9 @@ TEST_F(settings_test, numeric_form_defaults_and_round_trip) {
   gen_settings_record back;
   read_settings_numeric(back);
   expect_same(back, gen_settings);
+  // The word sources' weight list marks the allowed weights 1..N.
+  ASSERT_EQ(weight_list.mem, 1);
+  for (int w = 1; w <= 24; ++w) EXPECT_EQ(weight_list.a[0][w], w == 3 || w >= 8 ? 1 : 0) << w;
 }
 
 TEST(generation_defaults, set_the_run_fields) {
