@@ -14,6 +14,7 @@
 #include "generation/restrictions.h"
 #include "generation/tamsa.h"
 #include "linalg/divisible.h"
+#include "support/codes.h"
 #include "support/gen_candidates.h"
 
 namespace kodra {
@@ -45,7 +46,6 @@ TEST_F(search_restrictions, weight_test_agrees_with_the_brute_force_spectrum) {
   for (int q : {2, 3, 4, 5}) {
     SCOPED_TRACE(q);
     ASSERT_TRUE(set_field(q));
-    const small_field f{q};
     int passed = 0;
     for (int trial = 0; trial < 120; ++trial) {
       const int k = 2 + trial % 3, width = 2 + trial % 7;
@@ -53,7 +53,7 @@ TEST_F(search_restrictions, weight_test_agrees_with_the_brute_force_spectrum) {
       gen_settings.weight_restricted = 1;
       gen_settings.WEIGHT.fill(0);
       for (int w = 1; w <= gen_code.n; ++w) gen_settings.WEIGHT[w] = (rng() % 4) != 0;
-      const std::vector<uint64_t> spec = brute_spectrum(f, candidate_rows());
+      const std::vector<uint64_t> spec = kodra_test::brute_class_spectrum(candidate_rows(), q);
       bool expected = true;
       for (std::size_t w = 1; w < spec.size(); ++w)
         if (spec[w] > 0 && gen_settings.WEIGHT[w] == 0) expected = false;
@@ -81,11 +81,10 @@ TEST_F(search_restrictions, distance_test_agrees_with_the_brute_force_minimum_di
                         shape{7, 2, 3, 5}}) {
     SCOPED_TRACE(s.q);
     ASSERT_TRUE(set_field(s.q));
-    const small_field f{s.q};
     for (int trial = 0; trial < 80; ++trial) {
       const int k = s.kmin + trial % (s.kmax - s.kmin + 1);
       random_candidate(rng, s.q, k, 1 + trial % s.wmax, trial % 2, 13);
-      const int d = min_nonzero_weight(brute_spectrum(f, candidate_rows()));
+      const int d = min_nonzero_weight(kodra_test::brute_class_spectrum(candidate_rows(), s.q));
       for (int required : {d, d + 1, std::max(1, d - 1)}) {
         gen_code.dreq = required;
         gen_settings.weight_restricted = 0;
@@ -249,8 +248,8 @@ TEST_F(search_restrictions, lcd_and_partial_candidate_tests) {
       if (part[0].empty()) continue;
       // Dependent rows on the selected columns: a non-zero message gives the
       // zero word, so no distance of 1 or more holds.
-      const std::vector<uint64_t> spec = brute_spectrum(f, part);
-      const int d = spec[0] > 1 ? 0 : min_nonzero_weight(spec);
+      const std::vector<uint64_t> spec = kodra_test::brute_class_spectrum(part, q);
+      const int d = spec[0] > 0 ? 0 : min_nonzero_weight(spec);
       if (d > 0) {
         gen_code.dreq = d;
         EXPECT_TRUE(test_generated_selected_columns(selected)) << trial;

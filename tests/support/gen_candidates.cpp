@@ -41,25 +41,6 @@ int_rows candidate_rows() {
   return out;
 }
 
-std::vector<uint64_t> brute_spectrum(const small_field& f, const int_rows& rows) {
-  const int k = static_cast<int>(rows.size());
-  const int n = k ? static_cast<int>(rows[0].size()) : 0;
-  std::vector<uint64_t> spec(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<int> coef(static_cast<std::size_t>(k), 0);
-  std::vector<int> word(static_cast<std::size_t>(n));
-  while (true) {
-    std::fill(word.begin(), word.end(), 0);
-    for (int r = 0; r < k; ++r)
-      for (int c = 0; c < n; ++c) word[c] = f.add(word[c], f.mul(coef[r], rows[r][c]));
-    spec[static_cast<std::size_t>(std::count_if(word.begin(), word.end(),
-                                                [](int x) { return x != 0; }))]++;
-    int r = 0;
-    while (r < k && ++coef[r] == f.q) coef[r++] = 0;
-    if (r == k) break;
-  }
-  return spec;
-}
-
 int brute_dual_distance(const small_field& f, const int_rows& rows, int cap) {
   const int n = rows.empty() ? 0 : static_cast<int>(rows[0].size());
   std::vector<int> support, value;

@@ -1,6 +1,6 @@
 // Candidate codes of the generation program set up by hand, and the
 // arithmetic of small fields done directly (not through the field tables),
-// for checks by brute force.
+// for checks by brute force (spectra: brute_class_spectrum of codes.h).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,6 @@ void set_candidate(int q, int N, int K, const int_rows& a, int d = 1, int DD = 0
 
 // Rows 1..k of gen_code over columns 1..n.
 int_rows candidate_rows();
-
-// Weight counts (index = weight) of all q^k codewords spanned by `rows`.
-std::vector<uint64_t> brute_spectrum(const small_field& f, const int_rows& rows);
 
 // Least weight of a non-zero x with sum_c x_c rows[r][c] = 0 for every row,
 // searched up to weight `cap` (cap + 1 when there is none).
