@@ -6,3 +6,6 @@
 #include "distance/enumerate.h"
 #include "distance/mindist.h"
 #include "distance/pair_invariant.h"
+#include "distance/spectrum.h"
+#include "distance/fromall.h"
+#include "distance/transform.h"
