@@ -359,6 +359,20 @@ TEST_F(WeightsProgram, RandomCodesReplaceTheInputAndAreChecked) {
   }
 }
 
+TEST_F(WeightsProgram, OutputThatIsTheInputIsRefused) {
+  // Writing EXAM_r (or appending to EXAMr) would empty or grow the file
+  // being read.
+  std::filesystem::create_symlink("EXAM", at("RES_DIR/EXAM_r"));
+  std::filesystem::create_symlink("EXAM", at("RES_DIR/EXAMr"));
+  for (const char* item : {"1\n", "2\n", "3\n", "4\n5\n", "5\n5\n", "6\n", "8\n", "55\n"}) {
+    const run_result r = run_item(item);
+    EXPECT_NE(r.out.find(" is the input file RES_DIR/EXAM; nothing is written\n"),
+              std::string::npos)
+        << item;
+    EXPECT_EQ(read_file(at("RES_DIR/EXAM")), famous_file()) << item;
+  }
+}
+
 TEST_F(WeightsProgram, FilterTakesOnlyBinary63By7Codes) {
   // The punctured first-order Reed-Muller code [63,7]: 63 words of weight
   // 31, 63 of weight 32 and the all-ones word. A word of weight 31 and the
