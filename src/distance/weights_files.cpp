@@ -46,6 +46,13 @@ bool weights_open(weights_files& files, const std::string& input, const std::str
   return true;
 }
 
+bool weights_open_appending(weights_files& files, const std::string& input) {
+  const std::string appended = input + "r";
+  if (output_is_input(appended, input) || !weights_open(files, input, "")) return false;
+  files.appended = appended;
+  return true;
+}
+
 bool weights_next_code(weights_files& files, qmat& code) {
   while (read_next_qmat(files.blocks, code)) {
     const int32_t ordinal = files.blocks.blocks;
