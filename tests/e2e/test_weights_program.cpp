@@ -244,28 +244,35 @@ TEST_F(WeightsProgram, SpectrumNewCountsClassesOfTheTransformFields) {
   }
 }
 
+// A saved block of code c: exactly one codeword of each class of scalar
+// multiples whose weight `want` counts (in ascending weight if `sorted`).
+void expect_saved_words(const qmat& b, const known_code& c, const Spectrum& want, bool sorted) {
+  const std::set<std::vector<int>> code = all_codewords(c.G, c.q);
+  uint64_t classes = 0;
+  for (const auto& [w, a] : want) classes += a / static_cast<uint64_t>(c.q - 1);
+  ASSERT_EQ(static_cast<uint64_t>(b.m), classes) << c.name;
+  if (b.m == 0) return;
+  EXPECT_EQ(b.q, c.q) << c.name;
+  EXPECT_EQ(b.n, static_cast<int>(c.G[0].size())) << c.name;
+  std::set<std::vector<int>> seen;
+  int last = 1;
+  for (const auto& w : qmat_entries(b)) {
+    EXPECT_TRUE(code.count(w)) << c.name << ": not a codeword";
+    EXPECT_TRUE(want.count(weight(w))) << c.name << ": weight " << weight(w);
+    if (sorted) {
+      EXPECT_GE(weight(w), last) << c.name << ": not ascending";
+    }
+    last = weight(w);
+    EXPECT_TRUE(seen.insert(normalised(w)).second) << c.name << ": a class twice";
+  }
+}
+
 TEST_F(WeightsProgram, SpectrumSaveWritesEveryCodewordOncePerClassByWeight) {
   run_item("2\n");
   const std::vector<qmat> blocks = read_qmat_blocks(output());
   ASSERT_EQ(blocks.size(), famous().size());
-  for (std::size_t i = 0; i < famous().size(); ++i) {
-    const known_code& c = famous()[i];
-    const std::set<std::vector<int>> code = all_codewords(c.G, c.q);
-    uint64_t classes = 0;
-    for (const auto& [w, a] : c.A) classes += a / static_cast<uint64_t>(c.q - 1);
-    const qmat& b = blocks[i];
-    EXPECT_EQ(b.q, c.q) << c.name;
-    EXPECT_EQ(b.n, static_cast<int>(c.G[0].size())) << c.name;
-    ASSERT_EQ(static_cast<uint64_t>(b.m), classes) << c.name;
-    std::set<std::vector<int>> seen;
-    int last = 0;
-    for (const auto& w : qmat_entries(b)) {
-      EXPECT_TRUE(code.count(w)) << c.name << ": not a codeword";
-      EXPECT_GE(weight(w), std::max(last, 1)) << c.name << ": not ascending";
-      last = weight(w);
-      EXPECT_TRUE(seen.insert(normalised(w)).second) << c.name << ": a class twice";
-    }
-  }
+  for (std::size_t i = 0; i < famous().size(); ++i)
+    expect_saved_words(blocks[i], famous()[i], famous()[i].A, true);
 }
 
 TEST_F(WeightsProgram, MinimumDistanceWithHistogram) {
@@ -307,19 +314,9 @@ TEST_F(WeightsProgram, WordsUpToWeightCountedAndSaved) {
   // The simplex code has no word of weight <= w: its block has no rows.
   const std::vector<qmat> blocks = blocks_with_empty(output());
   ASSERT_EQ(blocks.size(), famous().size());
-  for (std::size_t i = 0; i < famous().size(); ++i) {
-    const known_code& c = famous()[i];
-    const std::set<std::vector<int>> code = all_codewords(c.G, c.q);
-    uint64_t classes = 0;
-    for (const auto& [wt, a] : up_to(c.A, w)) classes += a / static_cast<uint64_t>(c.q - 1);
-    ASSERT_EQ(static_cast<uint64_t>(blocks[i].m), classes) << c.name;
-    std::set<std::vector<int>> seen;
-    for (const auto& word : qmat_entries(blocks[i])) {
-      EXPECT_TRUE(code.count(word)) << c.name;
-      EXPECT_LE(weight(word), w) << c.name;
-      EXPECT_TRUE(seen.insert(normalised(word)).second) << c.name;
-    }
-  }
+  for (std::size_t i = 0; i < famous().size(); ++i)
+    // Saved in the order of enumeration.
+    expect_saved_words(blocks[i], famous()[i], up_to(famous()[i].A, w), false);
 }
 
 TEST_F(WeightsProgram, WeightTwelveAppendsCodesWithTheirSets) {
