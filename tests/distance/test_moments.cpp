@@ -15,6 +15,7 @@
 #include "distance/moments.h"
 #include "distance/transform.h"
 #include "support/codes.h"
+#include "support/gf_linear.h"
 #include "support/death_output.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
@@ -111,7 +112,7 @@ std::vector<small_code> small_codes() {
   return {
       {"binary [6,3] with a repeated column", {{1, 0, 0, 1, 1, 0}, {0, 1, 0, 1, 1, 0}, {0, 0, 1, 0, 0, 0}}, 2},
       {"tetracode", {{1, 0, 1, 1}, {0, 1, 1, 2}}, 3},
-      {"hexacode", kodra_test::hexacode(), 4},
+      {"hexacode", kodra_test::hexacode_generator(), 4},
       {"GF(5) [5,3] with a zero and a scaled column", {{1, 0, 0, 2, 0}, {0, 1, 0, 4, 0}, {0, 0, 1, 3, 0}}, 5},
       {"GF(7) [4,2]", {{1, 0, 1, 1}, {0, 1, 1, 3}}, 7},
   };
@@ -262,7 +263,7 @@ TEST_F(ExamRun, StopsAtTheFirstPowerThatPassesAndWritesItsSums) {
   std::vector<small_code> codes = small_codes();
   // The simplex code [7,3]: every s(u) is -1, so r = 2 passes at once. A
   // code of zero columns has c = 0 and every sum 0: every power fails.
-  codes.push_back({"simplex [7,3]", kodra_test::simplex_code(3, 2), 2});
+  codes.push_back({"simplex [7,3]", kodra_test::simplex_generator(3, 2), 2});
   codes.push_back({"zero columns", {{0, 0, 0}, {0, 0, 0}}, 2});
   std::string exam = "codes\n";
   for (const small_code& c : codes) exam += block_of(c);

@@ -17,6 +17,7 @@
 #include "core/field.h"
 #include "core/text_format.h"
 #include "support/codes.h"
+#include "support/gf_linear.h"
 #include "support/qmat_blocks.h"
 #include "support/run_binary.h"
 
@@ -48,23 +49,23 @@ Rows rows_of_text(const std::vector<std::string>& lines) {
 // ordinal 6 in between.
 const std::vector<known_code>& famous() {
   static const std::vector<known_code> codes = {
-      {"Hamming [7,4,3]", kodra_test::hamming_7_4(), 2, 3, {{3, 7}, {4, 7}, {7, 1}}},
-      {"Golay [23,12,7]", kodra_test::golay_23(), 2, 7,
+      {"Hamming [7,4,3]", kodra_test::hamming7_generator(), 2, 3, {{3, 7}, {4, 7}, {7, 1}}},
+      {"Golay [23,12,7]", kodra_test::golay23_generator(), 2, 7,
        {{7, 253}, {8, 506}, {11, 1288}, {12, 1288}, {15, 506}, {16, 253}, {23, 1}}},
-      {"Golay [24,12,8]", kodra_test::golay_24(), 2, 8,
+      {"Golay [24,12,8]", kodra_test::golay24_generator(), 2, 8,
        {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
-      {"RM(1,4) [16,5,8]", kodra_test::reed_muller_1_4(), 2, 8, {{8, 30}, {16, 1}}},
+      {"RM(1,4) [16,5,8]", kodra_test::reed_muller14_generator(), 2, 8, {{8, 30}, {16, 1}}},
       // Three rows, the third their sum, and a zero column: the code is
       // {0, 11000, 01100, 10100} padded.
       {"dependent [5,2,2]", rows_of_text({"11000", "01100", "10100"}), 2, 2, {{2, 3}}},
-      {"ternary Golay [11,6,5]", kodra_test::ternary_golay_11(), 3, 5,
+      {"ternary Golay [11,6,5]", kodra_test::ternary_golay11_generator(), 3, 5,
        {{5, 132}, {6, 132}, {8, 330}, {9, 110}, {11, 24}}},
-      {"ternary Golay [12,6,6]", kodra_test::ternary_golay_12(), 3, 6,
+      {"ternary Golay [12,6,6]", kodra_test::ternary_golay12_generator(), 3, 6,
        {{6, 264}, {9, 440}, {12, 24}}},
       {"tetracode [4,2,3]", rows_of_text({"1011", "0112"}), 3, 3, {{3, 8}}},
-      {"hexacode [6,3,4]", kodra_test::hexacode(), 4, 4, {{4, 45}, {6, 18}}},
+      {"hexacode [6,3,4]", kodra_test::hexacode_generator(), 4, 4, {{4, 45}, {6, 18}}},
       // Every non-zero word of a simplex code has weight q^(k-1).
-      {"simplex [31,3] over GF(5)", kodra_test::simplex_code(3, 5), 5, 25, {{25, 124}}},
+      {"simplex [31,3] over GF(5)", kodra_test::simplex_generator(3, 5), 5, 25, {{25, 124}}},
       // MDS [4,2,3] over GF(7): A3 = C(4,3)(q-1), A4 = q^2 - 1 - A3.
       {"MDS [4,2,3] over GF(7)", rows_of_text({"1011", "0112"}), 7, 3, {{3, 24}, {4, 24}}},
       // MDS [3,2,2] over GF(8): A2 = C(3,2)(q-1), A3 = q^2 - 1 - A2.
