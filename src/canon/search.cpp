@@ -19,6 +19,7 @@ namespace kodra {
 
 int32_t best_depth = 0, first_depth = 0, cur_depth = 0;
 int32_t cur_cmp = 0, cur_eq_best = 0, cur_eq_first = 0;
+search_counts search_stats;
 
 namespace {
 
@@ -424,6 +425,7 @@ bool first_path(int32_t& level) {
   int32_t L = 1;
   refine_equitable(colpart[1], rowpart[1], 0);
   stamp_level(1);
+  search_stats.first_path = 1;
   while (!part_is_discrete(colpart[L])) {
     target_cell_first_largest(colpart[L]);
     target_cell_list(cand[L], colpart[L]);
@@ -435,6 +437,7 @@ bool first_path(int32_t& level) {
     rowpart_copy(rowpart[L + 1], rowpart[L]);
     refine_equitable(colpart[L + 1], rowpart[L + 1], 1);
     stamp_level(L + 1);
+    ++search_stats.first_path;
     node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     L += 1;
     if (L >= cap_levels - 1) {
@@ -465,6 +468,9 @@ namespace {
 
 void search_body(int mode) {
   const int32_t n = mat.n;
+  const int64_t runs = search_stats.runs;
+  search_stats = search_counts{};
+  search_stats.runs = runs + 1;
   search_running = 1;
   aut_nfactors = 0;
   best_depth = 0;
@@ -528,9 +534,15 @@ void search_body(int mode) {
     path.n = L;
     if (L == index) {
       if (orbit_index[first_leaf_path.a[L]] == orbit_index[path.a[L]]) o += 1;
-      if (orbit_min[path.a[L]] != 1) continue;
+      if (orbit_min[path.a[L]] != 1) {
+        ++search_stats.orbit_skipped;
+        continue;
+      }
     }
-    if (node_test_invariant(path, L) == 0) continue;
+    if (node_test_invariant(path, L) == 0) {
+      ++search_stats.pruned_invariant;
+      continue;
+    }
 
     L += 1;
     if (L >= cap_levels - 1) {
@@ -546,8 +558,10 @@ void search_body(int mode) {
     individualize_element(colpart[L - 1], colpart[L], path.a[L - 1]);
     refine_equitable(colpart[L], rowpart[L], 1);
     stamp_level(L);
+    ++search_stats.nodes;
     node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     if (node_test_hash() != 1) {
+      ++search_stats.pruned_hash;
       L -= 1;
       continue;
     }
@@ -559,6 +573,7 @@ void search_body(int mode) {
     }
 
     // A leaf.
+    ++search_stats.leaves;
     cand[L].n = 0;
     const int32_t Lf = L;
     const int r = leaf_compare(colpart[Lf], rowpart[Lf], canon_cols, canon_rows);
@@ -622,6 +637,7 @@ void grow_more(int32_t status, int32_t levels, int32_t gens) {
 }  // namespace
 
 int mat_canonize(int mode) {
+  search_stats.runs = 0;
   canonmem_ensure(30, 30);
   search_status = 0;
   copy_colours(mode);

@@ -14,6 +14,18 @@ namespace kodra {
 extern int32_t best_depth, first_depth, cur_depth;
 extern int32_t cur_cmp, cur_eq_best, cur_eq_first;
 
+// What the last search did, for measurements: refinements on the first
+// path (the root included) and below it, leaves other than the first,
+// candidates dropped by the node invariant before refinement, refined nodes
+// dropped by their hash, candidates skipped as non-minima of their orbit at
+// the exploring level; `runs`: searches of the last mat_canonize (retries on a
+// capacity included; the other counts are those of the last one).
+struct search_counts {
+  int64_t first_path = 0, nodes = 0, leaves = 0, pruned_invariant = 0, pruned_hash = 0,
+          orbit_skipped = 0, runs = 0;
+};
+extern search_counts search_stats;
+
 // One complete search with the current capacities (mode 1: initial column
 // colours from start_colours). Stops early with search_status 3 or 1.
 void canon_search(int mode);
