@@ -36,7 +36,7 @@ void fit(std::vector<T>& v, std::size_t len) {
 // enough for them to pay (at most a quarter of the entries are 1, so the two
 // lists take at most twice the bytes of the matrix) and memory allows;
 // otherwise the refinement counts on the matrix itself.
-bool incidence_lists_build() {
+bool incidence_lists_build(bool any_density) {
   incidence_lists_valid = 0;
   const int32_t m = mat.m, n = mat.n;
   int64_t ones = 0;
@@ -44,7 +44,7 @@ bool incidence_lists_build() {
     const uint8_t* row = mat.a[r];
     for (int32_t c = 1; c <= n; ++c) ones += row[c] == 1;
   }
-  if (ones > static_cast<int64_t>(m) * n / 4) return false;
+  if (!any_density && ones > static_cast<int64_t>(m) * n / 4) return false;
   try {
     fit(incidence_col_start, static_cast<std::size_t>(n) + 2);
     fit(incidence_row_start, static_cast<std::size_t>(m) + 2);

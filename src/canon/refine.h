@@ -23,13 +23,13 @@ extern uint64_t trace_hash;  // reset by every refine_equitable
 // incidence_col_rows[incidence_col_start[c] .. incidence_col_start[c+1]-1],
 // the columns with a 1 in row r likewise in incidence_row_*, each increasing.
 // incidence_lists_valid is 1 only while they describe `mat` (during a
-// search, for a sparse matrix); the refinement then counts sparse cells from
-// them. The build returns false (lists not valid) for a dense matrix or when
-// memory is short.
+// search); the refinement then counts sparse cells from them. The build
+// returns false (lists not valid) when memory is short, or for a dense matrix
+// unless `any_density`.
 extern std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start,
     incidence_row_cols;
 extern int32_t incidence_lists_valid;
-bool incidence_lists_build();
+bool incidence_lists_build(bool any_density = false);
 extern int32_t all_cells;    // 1: the next step takes every resulting cell as splitter
 
 // True when every cell holds at most one element (equal to ncells == nelem

@@ -11,6 +11,7 @@
 
 #include "canon/automorphisms.h"
 #include "canon/canon.h"
+#include "canon/cells.h"
 #include "canon/refine.h"
 #include "core/report.h"
 #include "core/shared_state.h"
@@ -46,18 +47,6 @@ void copy_colours(int mode) {
   for (int32_t c = 1; c <= n; ++c) start_colours[c] = col_colours.a[0][c];
 }
 
-void new_best(int32_t Lf) {
-  colpart_copy(canon_cols, colpart[Lf]);
-  rowpart_copy(canon_rows, rowpart[Lf]);
-  for (int32_t i = 1; i <= Lf - 1; ++i) best_path.a[i] = path.a[i];
-  best_path.n = Lf - 1;
-  best_depth = cur_depth;
-  for (int32_t i = 1; i <= cur_depth; ++i) {
-    best_inv[i] = node_inv[i];
-    best_hash[i] = node_hash[i];
-  }
-  node_flags_after_new_best();
-}
 
 }  // namespace
 
@@ -157,12 +146,6 @@ int32_t next_candidate(const ilist& list, int32_t current) {
 // ---- Node values ----
 
 namespace {
-
-int64_t stamp_counter = 0;
-
-// A level's partitions were (re)built: later invariants at that level may
-// reuse its cell maps and prefix part until the next rebuild.
-void stamp_level(int32_t L) { level_stamp[L] = ++stamp_counter; }
 
 // The literal sum: rows in increasing order, path levels inside, reduced
 // after every addition in 32-bit signed arithmetic.
@@ -300,8 +283,10 @@ int32_t node_invariant_triples(const ilist& p, int32_t L) { return node_invarian
 
 int32_t node_invariant_quads(const ilist& p, int32_t L) { return node_invariant_row_sets(p, L, 3); }
 
-int node_test_invariant(const ilist& p, int32_t L) {
-  node_inv[L] = node_invariant(p, L);
+int node_test_invariant(const ilist& p, int32_t L) { return node_test_value(L, node_invariant(p, L)); }
+
+int node_test_value(int32_t L, int32_t value) {
+  node_inv[L] = value;
   cur_depth = L;
   if (L == 1) {
     eq_best[1] = cur_eq_best = node_inv[1] == best_inv[1];
@@ -420,23 +405,288 @@ void node_values_copy(node_values& destination, const node_values& source) {
 }
 
 // ---- The search ----
+//
+// The search runs on the live partitions of cells.h: the node at level L is
+// the live state while the trail has the length level_mark[L]; going back to
+// level L undoes the rest. The candidates of a level are the elements of its
+// target cell, taken in increasing order (the cell's list) and, below the
+// exploring level, only when they are the smallest of their orbit under the
+// generators that were stored when the node was made and fix the path above
+// it; that test runs when a candidate is reached, on the same generators, so
+// the candidates are those of the list the search would have built.
+
+namespace {
+
+struct level_state {
+  int64_t mark = 0;      // trail length of the node's partitions
+  int32_t target = 0;    // id of the target cell, 0 at a leaf
+  int32_t gens = 0;      // generators stored when the node was made
+  bool filtered = false;  // candidates limited to stabiliser orbit minima
+  bool prefix_known = false;
+  int64_t prefix = 0;    // node-invariant part of the path above the level
+};
+std::vector<level_state> levels;
+
+// The path columns in force (path.a[1..active_depth]) and, per stored
+// generator, how many of them it moves; the generators moving each column.
+int32_t active_depth = 0;
+std::vector<int32_t> on_path;                   // by column: 1 while on the active path
+std::vector<int32_t> moved_on_path;             // by generator
+std::vector<int32_t> moving_head;               // by column: first entry of its generator list
+std::vector<int32_t> moving_next, moving_gen;   // entries
+std::vector<int64_t> seen;                      // orbit walk marks
+std::vector<int32_t> walk;                      // orbit walk queue
+int64_t seen_token = 0;
+
+void path_push(int32_t L, int32_t c) {
+  on_path[c] = 1;
+  for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) ++moved_on_path[moving_gen[e]];
+  active_depth = L;
+}
+
+void path_pop_to(int32_t depth) {
+  while (active_depth > depth) {
+    const int32_t c = path.a[active_depth];
+    on_path[c] = 0;
+    for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) --moved_on_path[moving_gen[e]];
+    --active_depth;
+  }
+}
+
+// Generator j has just been stored: index the columns it moves.
+void generator_registered(int32_t j) {
+  const int32_t* g = col_gens[j].a.data();
+  int32_t hits = 0;
+  for (int32_t c = 1, n = mat.n; c <= n; ++c) {
+    if (g[c] == c) continue;
+    moving_gen.push_back(j);
+    moving_next.push_back(moving_head[c]);
+    moving_head[c] = static_cast<int32_t>(moving_gen.size()) - 1;
+    hits += on_path[c];
+  }
+  moved_on_path[j] = hits;
+}
+
+// Whether c is the smallest column of its orbit under the generators stored
+// before level L's node was made that fix the active path (path.a[1..L-1]).
+bool orbit_minimum(int32_t L, int32_t c) {
+  const int32_t limit = levels[L].gens;
+  ++seen_token;
+  seen[c] = seen_token;
+  int32_t head = 0, tail = 0;
+  walk[tail++] = c;
+  while (head < tail) {
+    const int32_t x = walk[head++];
+    for (int32_t e = moving_head[x]; e != 0; e = moving_next[e]) {
+      const int32_t j = moving_gen[e];
+      if (j > limit || moved_on_path[j] != 0) continue;
+      const int32_t y = col_gens[j].a[x];
+      if (seen[y] == seen_token) continue;
+      if (y < c) return false;
+      seen[y] = seen_token;
+      walk[tail++] = y;
+    }
+  }
+  return true;
+}
+
+// The candidate of level L after `current` (0: the first), or 0.
+int32_t next_live_candidate(int32_t L, int32_t current) {
+  const int32_t t = levels[L].target;
+  if (t == 0) return 0;
+  int32_t x = current == 0 ? live_cols.head[t] : live_cols.next[current];
+  if (!levels[L].filtered) return x;
+  while (x != 0 && !orbit_minimum(L, x)) x = live_cols.next[x];
+  return x;
+}
+
+// Sum of the row cell indices of the rows with an incidence in column c.
+inline int64_t row_cells_of(int32_t c) {
+  int64_t s = 0;
+  const int32_t* rows = incidence_col_rows.data();
+  for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k)
+    s += live_cell_index(live_rows, rows[k]);
+  return s;
+}
+
+// node_invariant on the live partitions of level L, with c at path level L.
+// When no product or sum can wrap, the part of the path above L is the same
+// for every candidate and is computed once per node.
+int32_t live_node_invariant(int32_t L, int32_t c) {
+  const int64_t n = mat.n, m = mat.m;
+  if (n * m + 11111 < (int64_t{1} << 31)) {
+    level_state& lv = levels[L];
+    if (!lv.prefix_known) {
+      int64_t part = 0;
+      for (int32_t i = 1; i < L; ++i) part += live_cell_index(live_cols, path.a[i]) * row_cells_of(path.a[i]);
+      lv.prefix = part % 11111;
+      lv.prefix_known = true;
+    }
+    return static_cast<int32_t>((lv.prefix + live_cell_index(live_cols, c) * row_cells_of(c)) % 11111);
+  }
+  int32_t v = 0;
+  for (int32_t r = 1; r <= mat.m; ++r) {
+    const uint8_t* row = mat.a[r];
+    const int32_t rc = live_cell_index(live_rows, r);
+    for (int32_t i = 1; i <= L; ++i) {
+      const int32_t x = i == L ? c : path.a[i];
+      if (row[x] == 1) v = add_mod11111(v, mul32(live_cell_index(live_cols, x), rc));
+    }
+  }
+  return v;
+}
+
+// ---- Leaves ----
+
+// A stored leaf (the best or the first): its partitions, and per canonical
+// row position the increasing canonical positions of the row's incidences.
+struct stored_leaf {
+  opart* cols = nullptr;
+  opart* rows = nullptr;
+  std::vector<int32_t> off, pos;
+};
+stored_leaf best_leaf, first_leaf;
+std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
+std::vector<int64_t> pos_mark;    // by column position: equal-row test marks
+std::vector<int32_t> row_buf;
+int64_t pos_token = 0;
+
+inline int32_t live_col_position(int32_t c) { return live_cols.start[live_cols.cell_of[c]]; }
+
+void live_leaf_rows() {
+  int32_t i = 0;
+  for (int32_t p = 1; p <= live_rows.N;) {
+    const int32_t id = live_rows.cell_at[p];
+    for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) leaf_rows[++i] = r;
+    p += live_rows.size[id];
+  }
+}
+
+void store_leaf(stored_leaf& leaf) {
+  live_to_opart(live_cols, *leaf.cols);
+  live_to_opart(live_rows, *leaf.rows);
+  const int32_t m = mat.m;
+  leaf.off.resize(static_cast<std::size_t>(m) + 2);
+  leaf.pos.resize(incidence_row_cols.size());
+  int32_t k = 0;
+  for (int32_t i = 1; i <= m; ++i) {
+    leaf.off[i] = k;
+    const int32_t r = leaf.rows->elements[i];
+    for (int32_t e = incidence_row_start[r]; e < incidence_row_start[r + 1]; ++e)
+      leaf.pos[k++] = live_col_position(incidence_row_cols[e]);
+    std::sort(leaf.pos.begin() + leaf.off[i], leaf.pos.begin() + k);
+  }
+  leaf.off[m + 1] = k;
+}
+
+// leaf_compare of the live leaf against a stored one: 1 when the live leaf's
+// matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
+// carry the live leaf onto the stored one).
+int live_leaf_compare(const stored_leaf& leaf) {
+  const int32_t m = mat.m, n = mat.n;
+  for (int32_t i = 1; i <= m; ++i) {
+    const int32_t r = leaf_rows[i];
+    const int32_t* want = leaf.pos.data() + leaf.off[i];
+    const int32_t len = leaf.off[i + 1] - leaf.off[i];
+    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
+    bool same = e - b == len;
+    if (same) {
+      ++pos_token;
+      for (int32_t k = 0; k < len; ++k) pos_mark[want[k]] = pos_token;
+      for (int32_t k = b; k < e && same; ++k) same = pos_mark[live_col_position(incidence_row_cols[k])] == pos_token;
+    }
+    if (same) continue;
+    // The first position where the two rows differ decides.
+    int32_t* have = row_buf.data();
+    for (int32_t k = b; k < e; ++k) have[k - b] = live_col_position(incidence_row_cols[k]);
+    std::sort(have, have + (e - b));
+    for (int32_t k = 0;; ++k) {
+      if (k == e - b) return 2;  // the stored row has a further incidence
+      if (k == len) return 1;
+      if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
+    }
+  }
+  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = leaf.cols->elements[live_col_position(c)];
+  for (int32_t i = 1; i <= m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
+  return 0;
+}
+
+void new_best(int32_t Lf) {
+  store_leaf(best_leaf);
+  for (int32_t i = 1; i <= Lf - 1; ++i) best_path.a[i] = path.a[i];
+  best_path.n = Lf - 1;
+  best_depth = cur_depth;
+  for (int32_t i = 1; i <= cur_depth; ++i) {
+    best_inv[i] = node_inv[i];
+    best_hash[i] = node_hash[i];
+  }
+  node_flags_after_new_best();
+}
+
+// A stored generator is also indexed for the orbit tests; 0 when the store
+// was full (the search stops).
+int store_generator() {
+  if (generator_store() == 0) return 0;
+  generator_registered(ngens);
+  return 1;
+}
+
+void search_setup(int mode) {
+  const int32_t n = mat.n, m = mat.m;
+  search_running = 1;
+  aut_nfactors = 0;
+  best_depth = 0;
+  cur_depth = 0;
+  ngens = 0;
+  for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
+  cellmap_stamp = 0;
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  if (mode == 1) partition_from_values(colpart[1], start_colours);
+  orbits_init_discrete();
+  orbits_cell_map();
+  fixing_cache_reset();
+
+  levels.assign(static_cast<std::size_t>(cap_levels) + 1, level_state{});
+  active_depth = 0;
+  on_path.assign(static_cast<std::size_t>(n) + 1, 0);
+  moving_head.assign(static_cast<std::size_t>(n) + 1, 0);
+  moved_on_path.assign(static_cast<std::size_t>(cap_gens) + 1, 0);
+  moving_next.assign(1, 0);  // entry 0 ends every list
+  moving_gen.assign(1, 0);
+  seen.assign(static_cast<std::size_t>(n) + 1, 0);
+  walk.resize(static_cast<std::size_t>(n) + 1);
+  leaf_rows.resize(static_cast<std::size_t>(m) + 1);
+  pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
+  row_buf.resize(static_cast<std::size_t>(n) + 1);
+  best_leaf.cols = &canon_cols;
+  best_leaf.rows = &canon_rows;
+  first_leaf.cols = &first_leaf_cols;
+  first_leaf.rows = &first_leaf_rows;
+}
+
+}  // namespace
 
 bool first_path(int32_t& level) {
   int32_t L = 1;
   refine_equitable(colpart[1], rowpart[1], 0);
-  stamp_level(1);
   search_stats.first_path = 1;
-  while (!part_is_discrete(colpart[L])) {
-    target_cell_first_largest(colpart[L]);
-    target_cell_list(cand[L], colpart[L]);
-    const int32_t x = individualize_first(colpart[L], colpart[L + 1]);
+  live_load(colpart[1], rowpart[1]);
+  while (live_cols.ncells < live_cols.N) {
+    const int32_t t = live_target_cell();
+    if (t == 0) {
+      std::printf("ERROR1\n");
+      std::fflush(stdout);
+      KODRA_FAIL(kUnit, "1");
+    }
+    const int32_t x = live_cols.head[t];  // the smallest: first-path cells are increasing
+    levels[L] = level_state{};
+    levels[L].mark = live_trail_mark();
+    levels[L].target = t;
     path.a[L] = x;
-    fixing_cache_path_changed(L);
+    path_push(L, x);
     path.n = L;
-    node_inv[L] = node_invariant(path, L);
-    rowpart_copy(rowpart[L + 1], rowpart[L]);
-    refine_equitable(colpart[L + 1], rowpart[L + 1], 1);
-    stamp_level(L + 1);
+    node_inv[L] = live_node_invariant(L, x);
+    live_individualize_and_refine(x);
     ++search_stats.first_path;
     node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     L += 1;
@@ -447,6 +697,8 @@ bool first_path(int32_t& level) {
       return false;
     }
   }
+  levels[L] = level_state{};
+  levels[L].mark = live_trail_mark();
   path.n = cur_depth = L - 1;
   level = L;
   return true;
@@ -459,7 +711,7 @@ void search_body(int mode);
 // The incidence lists of `mat` serve the refinement and the node invariants
 // while this search runs (mat does not change during it).
 void canon_search(int mode) {
-  incidence_lists_build();
+  incidence_lists_build(true);
   search_body(mode);
   incidence_lists_valid = 0;
 }
@@ -467,24 +719,10 @@ void canon_search(int mode) {
 namespace {
 
 void search_body(int mode) {
-  const int32_t n = mat.n;
   const int64_t runs = search_stats.runs;
   search_stats = search_counts{};
   search_stats.runs = runs + 1;
-  search_running = 1;
-  aut_nfactors = 0;
-  best_depth = 0;
-  cur_depth = 0;
-  ngens = 0;
-  for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
-  cellmap_stamp = 0;
-  std::fill(level_stamp.begin(), level_stamp.end(), 0);
-  std::fill(prefix_stamp.begin(), prefix_stamp.end(), 0);
-  parts_init_unit(colpart[1], rowpart[1], mat);
-  if (mode == 1) partition_from_values(colpart[1], start_colours);
-  orbits_init_discrete();
-  orbits_cell_map();
-  fixing_cache_reset();
+  search_setup(mode);
 
   int32_t leaf_level = 0;
   if (!first_path(leaf_level)) return;
@@ -500,20 +738,21 @@ void search_body(int mode) {
   }
   list_copy(best_path, path);
   list_copy(first_leaf_path, path);
-  rowpart_copy(canon_rows, rowpart[leaf_level]);
-  rowpart_copy(first_leaf_rows, rowpart[leaf_level]);
-  colpart_copy(canon_cols, colpart[leaf_level]);
-  colpart_copy(first_leaf_cols, colpart[leaf_level]);
+  live_leaf_rows();
+  store_leaf(best_leaf);
+  store_leaf(first_leaf);
   ngens = 0;
 
-  for (int32_t i = 1; i <= depth; ++i) tried[i] = 1;
   int32_t o = 1;
   uint64_t order = 1;
   int32_t index = depth;
   int32_t L = depth;
 
   while (L != 0) {
-    if (tried[L] >= cand[L].n) {
+    live_undo(levels[L].mark);
+    path_pop_to(L - 1);
+    const int32_t next = next_live_candidate(L, path.a[L]);
+    if (next == 0) {  // the level is exhausted
       L -= 1;
       if (L < index) {
         order *= static_cast<uint64_t>(o);
@@ -523,23 +762,17 @@ void search_body(int mode) {
       }
       continue;
     }
-    tried[L] += 1;
-    const int32_t next = next_candidate(cand[L], path.a[L]);
-    if (next == 0) {  // no greater candidate left: the level is exhausted
-      tried[L] = cand[L].n;
-      continue;
-    }
     path.a[L] = next;
-    fixing_cache_path_changed(L);
+    path_push(L, next);
     path.n = L;
     if (L == index) {
-      if (orbit_index[first_leaf_path.a[L]] == orbit_index[path.a[L]]) o += 1;
-      if (orbit_min[path.a[L]] != 1) {
+      if (orbit_index[first_leaf_path.a[L]] == orbit_index[next]) o += 1;
+      if (orbit_min[next] != 1) {
         ++search_stats.orbit_skipped;
         continue;
       }
     }
-    if (node_test_invariant(path, L) == 0) {
+    if (node_test_value(L, live_node_invariant(L, next)) == 0) {
       ++search_stats.pruned_invariant;
       continue;
     }
@@ -550,37 +783,33 @@ void search_body(int mode) {
       search_running = 0;
       return;
     }
-    tried[L] = 0;
     path.a[L] = 0;
-    fixing_cache_path_changed(L);
-    cand[L].n = 0;
-    rowpart_copy(rowpart[L], rowpart[L - 1]);
-    individualize_element(colpart[L - 1], colpart[L], path.a[L - 1]);
-    refine_equitable(colpart[L], rowpart[L], 1);
-    stamp_level(L);
+    live_individualize_and_refine(next);
     ++search_stats.nodes;
+    levels[L] = level_state{};
+    levels[L].mark = live_trail_mark();
     node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     if (node_test_hash() != 1) {
       ++search_stats.pruned_hash;
       L -= 1;
       continue;
     }
-    if (!part_is_discrete(colpart[L])) {
-      target_cell_first_largest(colpart[L]);
-      target_cell_list(cand[L], colpart[L]);
-      if (L > index) candidates_orbit_minima(cand[L], path, L - 1);
+    if (live_cols.ncells < live_cols.N) {
+      levels[L].target = live_target_cell();
+      levels[L].gens = ngens;
+      levels[L].filtered = L > index;
       continue;
     }
 
-    // A leaf.
+    // A leaf (no candidates: its level counts as exhausted).
     ++search_stats.leaves;
-    cand[L].n = 0;
     const int32_t Lf = L;
-    const int r = leaf_compare(colpart[Lf], rowpart[Lf], canon_cols, canon_rows);
+    live_leaf_rows();
+    const int r = live_leaf_compare(best_leaf);
     if (r == 0) {
       bool at_index = false;
       if (orbits_join_automorphism() == 1) {
-        if (generator_store() == 0) return;
+        if (store_generator() == 0) return;
         if (orbit_min[path.a[index]] == 0) {
           L = index;
           at_index = true;
@@ -594,10 +823,10 @@ void search_body(int mode) {
     } else if (cur_cmp == 1) {
       new_best(Lf);
     }
-    const int r2 = leaf_compare(colpart[Lf], rowpart[Lf], first_leaf_cols, first_leaf_rows);
+    const int r2 = live_leaf_compare(first_leaf);
     if (r2 == 0) {
       if (orbits_join_automorphism() == 1) {
-        if (generator_store() == 0) return;
+        if (store_generator() == 0) return;
         o += 1;
       }
       L = index;

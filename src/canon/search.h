@@ -56,6 +56,8 @@ int32_t node_invariant_triples(const ilist& p, int32_t L);
 int32_t node_invariant_quads(const ilist& p, int32_t L);
 // 1 keep, 0 prune.
 int node_test_invariant(const ilist& p, int32_t L);
+// The same test with the invariant of level L given.
+int node_test_value(int32_t L, int32_t value);
 int node_test_hash();
 void node_flags_after_new_best();
 void node_flags_after_new_best_inverted();

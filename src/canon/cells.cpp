@@ -1,0 +1,454 @@
+#include "canon/cells.h"
+
+#include <algorithm>
+
+#include "canon/refine.h"
+#include "core/shared_state.h"
+
+namespace kodra {
+
+live_side live_cols, live_rows;
+
+namespace {
+
+// ---- Trail ----
+
+// A write to undo (kind 0: *p := old), a cell start to remove from a side's
+// counts (kind 1 columns, 2 rows; old = the position), or a position whose
+// target-tree entry is to be recomputed after an undo (kind 3).
+struct trail_entry {
+  int32_t* p;
+  int32_t old;
+  int32_t kind;
+};
+std::vector<trail_entry> trail;
+std::vector<int32_t> resync;  // positions of kind 3 met by the undo in progress
+
+inline void put(int32_t& ref, int32_t v) {
+  trail.push_back({&ref, ref, 0});
+  ref = v;
+}
+
+// ---- Cell starts: a Fenwick tree over positions ----
+
+inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
+  for (int32_t i = pos; i <= s.N; i += i & -i) s.fenwick[i] += d;
+}
+
+inline int32_t fenwick_prefix(const live_side& s, int32_t pos) {
+  int32_t r = 0;
+  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
+  return r;
+}
+
+// ---- Target: first largest column cell, a tournament tree over positions ----
+
+int32_t tree_base = 1;
+std::vector<int32_t> tree;  // tree[base + pos]: pos when a cell starts there, else 0
+
+inline int32_t start_size(int32_t pos) {
+  const int32_t id = pos > 0 ? live_cols.cell_at[pos] : 0;
+  return id == 0 ? 0 : live_cols.size[id];
+}
+
+inline int32_t better(int32_t a, int32_t b) {  // the larger cell, the earlier on a tie
+  const int32_t sa = start_size(a), sb = start_size(b);
+  if (sb > sa) return b;
+  if (sa > sb) return a;
+  if (a == 0) return b;
+  if (b == 0) return a;
+  return a < b ? a : b;
+}
+
+void tree_set(int32_t pos) {
+  int32_t i = tree_base + pos;
+  tree[i] = live_cols.cell_at[pos] != 0 ? pos : 0;
+  for (i >>= 1; i >= 1; i >>= 1) tree[i] = better(tree[2 * i], tree[2 * i + 1]);
+}
+
+inline void column_start_changed(int32_t pos) {
+  tree_set(pos);
+  trail.push_back({nullptr, pos, 3});
+}
+
+// ---- Cells ----
+
+inline void add_start(live_side& s, int32_t pos, int32_t id) {
+  put(s.cell_at[pos], id);
+  fenwick_add(s, pos, 1);
+  trail.push_back({nullptr, pos, &s == &live_cols ? 1 : 2});
+}
+
+inline int32_t new_cell(live_side& s) {
+  const int32_t id = s.free_id;
+  put(s.free_id, id + 1);
+  return id;
+}
+
+inline void unlink(live_side& s, int32_t id, int32_t e) {
+  const int32_t p = s.prev[e], q = s.next[e];
+  if (p != 0) {
+    put(s.next[p], q);
+  } else {
+    put(s.head[id], q);
+  }
+  if (q != 0) put(s.prev[q], p);
+}
+
+// Makes the elements el[0..count-1] (increasing) the list of cell id.
+inline void link_list(live_side& s, int32_t id, const int32_t* el, int32_t count, bool move) {
+  put(s.head[id], el[0]);
+  for (int32_t i = 0; i < count; ++i) {
+    put(s.prev[el[i]], i > 0 ? el[i - 1] : 0);
+    put(s.next[el[i]], i + 1 < count ? el[i + 1] : 0);
+    if (move) put(s.cell_of[el[i]], id);
+  }
+}
+
+// ---- Splitting ----
+
+// Scratch of the passes (sized by live_load): per element a touch token and
+// count and the link of the touched list of its cell; per cell id its touch
+// token, touched list and count, and the step bookkeeping of its origin.
+struct pass_scratch {
+  std::vector<int64_t> mark;
+  std::vector<int32_t> count, link;
+  std::vector<int64_t> cell_mark;
+  std::vector<int32_t> first, touched;
+  std::vector<int64_t> origin_step;
+  std::vector<int32_t> origin, origin_size;
+  std::vector<int64_t> split_step;
+};
+pass_scratch sc_cols, sc_rows;
+std::vector<int32_t> touched_cells, elem_buf, split_origins, splitters_a, splitters_b;
+int64_t token = 0, step_token = 0;
+
+void fit(std::vector<int32_t>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+// Pieces of a cell of size z beyond which a hash product may exceed 31 bits
+// (5 x start x size with start, size up to z): below it, the contributions of
+// a pass can be added in any order.
+constexpr int32_t kWrapFree = 20000;
+
+inline uint64_t hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
+  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
+  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
+}
+
+// Splits cell id of side s by the counts of its touched elements (the others
+// count 0): pieces in increasing count, each increasing; adds the pieces to
+// trace_hash.
+void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64_t mod, bool columns) {
+  const int32_t z = s.size[id], a = s.start[id], k = sc.touched[id];
+  int32_t* buf = elem_buf.data();
+  int32_t* end = buf;
+  for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) *end++ = e;
+  const int32_t* cnt = sc.count.data();
+  std::sort(buf, buf + k, [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; });
+  if (k == z && cnt[buf[0]] == cnt[buf[k - 1]]) {
+    trace_hash = hash_step(trace_hash, mult, 1, z, mod);
+    return;
+  }
+  // Hash of the pieces, in order.
+  int32_t rel = 1;
+  if (k < z) {
+    trace_hash = hash_step(trace_hash, mult, 1, z - k, mod);
+    rel = z - k + 1;
+  }
+  for (int32_t i = 0; i < k;) {
+    int32_t j = i;
+    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
+    trace_hash = hash_step(trace_hash, mult, rel, j - i, mod);
+    rel += j - i;
+    i = j;
+  }
+  // Origin of the cell in this step (the cell it was at the step's start).
+  int32_t org = id;
+  if (sc.origin_step[id] == step_token) {
+    org = sc.origin[id];
+  } else {
+    sc.origin_step[id] = step_token;
+    sc.origin[id] = id;
+  }
+  if (sc.split_step[org] != step_token) {
+    sc.split_step[org] = step_token;
+    sc.origin_size[org] = z;
+    split_origins.push_back(org);
+  }
+  for (int32_t i = 0; i < k; ++i) unlink(s, id, buf[i]);
+  int32_t pieces = 1, single = 0;
+  int32_t pos = a, i = 0;
+  if (k < z) {
+    put(s.size[id], z - k);
+    pos = a + z - k;
+    single += z - k == 1;
+  } else {
+    int32_t j = 0;
+    while (j < k && cnt[buf[j]] == cnt[buf[0]]) ++j;
+    put(s.size[id], j);
+    link_list(s, id, buf, j, false);
+    pos = a + j;
+    single += j == 1;
+    i = j;
+  }
+  if (columns) column_start_changed(a);
+  while (i < k) {
+    int32_t j = i;
+    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
+    const int32_t nid = new_cell(s);
+    put(s.start[nid], pos);
+    put(s.size[nid], j - i);
+    link_list(s, nid, buf + i, j - i, true);
+    add_start(s, pos, nid);
+    if (columns) column_start_changed(pos);
+    sc.origin_step[nid] = step_token;
+    sc.origin[nid] = org;
+    single += j - i == 1;
+    ++pieces;
+    pos += j - i;
+    i = j;
+  }
+  put(s.ncells, s.ncells + pieces - 1);
+  put(s.nonsingle, s.nonsingle - single);
+}
+
+// Splits every cell of side s by cell `splitter` of side o: the count of an
+// element is the number of elements of the splitter it is incident with,
+// through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]).
+void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitter,
+              const std::vector<int32_t>& adj_start, const std::vector<int32_t>& adj, int64_t mult,
+              uint64_t mod, bool columns) {
+  if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
+  ++token;
+  touched_cells.clear();
+  int32_t touched_size = 0;
+  bool wrap_free = true;
+  for (int32_t x = o.head[splitter]; x != 0; x = o.next[x]) {
+    for (int32_t k = adj_start[x], e = adj_start[x + 1]; k < e; ++k) {
+      const int32_t y = adj[k];
+      if (sc.mark[y] == token) {
+        ++sc.count[y];
+        continue;
+      }
+      const int32_t id = s.cell_of[y];
+      if (s.size[id] == 1) continue;  // a singleton is one piece: no count, no hash
+      sc.mark[y] = token;
+      sc.count[y] = 1;
+      if (sc.cell_mark[id] != token) {
+        sc.cell_mark[id] = token;
+        sc.first[id] = 0;
+        sc.touched[id] = 0;
+        touched_cells.push_back(id);
+        touched_size += s.size[id];
+        wrap_free = wrap_free && s.size[id] <= kWrapFree;
+      }
+      sc.link[y] = sc.first[id];
+      sc.first[id] = y;
+      ++sc.touched[id];
+    }
+  }
+  if (wrap_free) {
+    // Every untouched cell of two or more is one piece: mult x its size.
+    const uint64_t untouched = static_cast<uint64_t>(s.nonsingle - touched_size);
+    trace_hash = (trace_hash + static_cast<uint64_t>(mult) * untouched) % mod;
+    std::sort(touched_cells.begin(), touched_cells.end(),
+              [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+    for (int32_t id : touched_cells) split_cell(s, sc, id, mult, mod, columns);
+    return;
+  }
+  // Large cells: the contributions in cell order, as the plain refinement.
+  for (int32_t pos = 1; pos <= s.N;) {
+    const int32_t id = s.cell_at[pos];
+    const int32_t z = s.size[id];
+    if (z >= 2) {
+      if (sc.cell_mark[id] == token) {
+        split_cell(s, sc, id, mult, mod, columns);
+      } else {
+        trace_hash = hash_step(trace_hash, mult, 1, z, mod);
+      }
+    }
+    pos += z;
+  }
+}
+
+// One step: side s refined by every cell of side o in `in` (cell ids of o, in
+// cell order); `out` := for every cell of s that split, its pieces except one
+// largest (the first largest, or the last on the columns side), in cell
+// order; empty when nothing split.
+void refine_step(live_side& s, pass_scratch& sc, const live_side& o, const std::vector<int32_t>& in,
+                 std::vector<int32_t>& out, const std::vector<int32_t>& adj_start, const std::vector<int32_t>& adj,
+                 int64_t mult, uint64_t mod, bool columns) {
+  ++step_token;
+  out.clear();
+  split_origins.clear();
+  const int32_t before = s.ncells;
+  for (int32_t splitter : in) split_by(s, sc, o, splitter, adj_start, adj, mult, mod, columns);
+  if (s.ncells == before) return;
+  std::sort(split_origins.begin(), split_origins.end(),
+            [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+  for (int32_t org : split_origins) {
+    const int32_t from = s.start[org], to = from + sc.origin_size[org];
+    int32_t best = 0, best_size = -1;
+    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
+      const int32_t z = s.size[s.cell_at[pos]];
+      if (columns ? z >= best_size : z > best_size) {
+        best = s.cell_at[pos];
+        best_size = z;
+      }
+    }
+    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
+      if (s.cell_at[pos] != best) out.push_back(s.cell_at[pos]);
+    }
+  }
+}
+
+void size_side(live_side& s, int32_t N) {
+  s.N = N;
+  for (std::vector<int32_t>* v : {&s.cell_of, &s.next, &s.prev, &s.start, &s.size, &s.head, &s.cell_at, &s.fenwick})
+    v->assign(static_cast<std::size_t>(N) + 2, 0);
+}
+
+void size_scratch(pass_scratch& sc, int32_t N) {
+  const std::size_t len = static_cast<std::size_t>(N) + 2;
+  for (std::vector<int64_t>* v : {&sc.mark, &sc.cell_mark, &sc.origin_step, &sc.split_step}) v->assign(len, 0);
+  for (std::vector<int32_t>* v : {&sc.count, &sc.link, &sc.first, &sc.touched, &sc.origin, &sc.origin_size})
+    fit(*v, len);
+}
+
+void load_side(live_side& s, const opart& p) {
+  s.ncells = 0;
+  s.nonsingle = 0;
+  int32_t id = 0;
+  for (int32_t i = 1; i <= p.ncells; ++i) {
+    const int32_t z = p.size[i];
+    if (z == 0) continue;  // only left when no refinement ran (no rows): no index is ever read then
+    ++id;
+    const int32_t st = p.start[i];
+    int32_t* el = elem_buf.data();
+    std::copy(p.elements.begin() + st, p.elements.begin() + st + z, el);
+    std::sort(el, el + z);
+    s.start[id] = st;
+    s.size[id] = z;
+    s.head[id] = el[0];
+    for (int32_t k = 0; k < z; ++k) {
+      s.cell_of[el[k]] = id;
+      s.prev[el[k]] = k > 0 ? el[k - 1] : 0;
+      s.next[el[k]] = k + 1 < z ? el[k + 1] : 0;
+    }
+    s.cell_at[st] = id;
+    fenwick_add(s, st, 1);
+    if (z >= 2) s.nonsingle += z;
+  }
+  s.ncells = id;
+  s.free_id = id + 1;
+}
+
+}  // namespace
+
+void live_load(const opart& C, const opart& R) {
+  const int32_t n = mat.n, m = mat.m;
+  fit(elem_buf, static_cast<std::size_t>(std::max(n, m)) + 2);
+  size_side(live_cols, n);
+  size_side(live_rows, m);
+  size_scratch(sc_cols, n);
+  size_scratch(sc_rows, m);
+  load_side(live_cols, C);
+  load_side(live_rows, R);
+  tree_base = 1;
+  while (tree_base < n + 2) tree_base <<= 1;
+  tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
+  for (int32_t pos = 1; pos <= n; ++pos) tree[tree_base + pos] = live_cols.cell_at[pos] != 0 ? pos : 0;
+  for (int32_t i = tree_base - 1; i >= 1; --i) tree[i] = better(tree[2 * i], tree[2 * i + 1]);
+  trail.clear();
+  trail.reserve(4 * static_cast<std::size_t>(n + m) + 64);
+}
+
+int32_t live_cell_index(const live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
+
+int32_t live_target_cell() {
+  const int32_t pos = tree[1];
+  return pos == 0 ? 0 : live_cols.cell_at[pos];
+}
+
+int64_t live_trail_mark() { return static_cast<int64_t>(trail.size()); }
+
+void live_undo(int64_t mark) {
+  resync.clear();
+  while (static_cast<int64_t>(trail.size()) > mark) {
+    const trail_entry t = trail.back();
+    trail.pop_back();
+    switch (t.kind) {
+      case 0:
+        *t.p = t.old;
+        break;
+      case 1:
+        fenwick_add(live_cols, t.old, -1);
+        break;
+      case 2:
+        fenwick_add(live_rows, t.old, -1);
+        break;
+      default:
+        resync.push_back(t.old);
+        break;
+    }
+  }
+  for (int32_t pos : resync) tree_set(pos);
+}
+
+void live_individualize_and_refine(int32_t x) {
+  live_side& C = live_cols;
+  live_side& R = live_rows;
+  const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
+  unlink(C, id, x);
+  const int32_t nx = new_cell(C);
+  put(C.start[nx], a);
+  put(C.size[nx], 1);
+  put(C.head[nx], x);
+  put(C.prev[x], 0);
+  put(C.next[x], 0);
+  put(C.cell_of[x], nx);
+  put(C.cell_at[a], nx);
+  put(C.start[id], a + 1);
+  put(C.size[id], z - 1);
+  add_start(C, a + 1, id);
+  column_start_changed(a);
+  column_start_changed(a + 1);
+  put(C.ncells, C.ncells + 1);
+  put(C.nonsingle, C.nonsingle - (z == 2 ? 2 : 1));
+
+  trace_hash = 0;
+  std::vector<int32_t>& cs = splitters_a;  // column cells, by which the rows are refined next
+  std::vector<int32_t>& rs = splitters_b;  // row cells, by which the columns are refined next
+  cs.assign(1, nx);
+  auto row_step = [&] { refine_step(R, sc_rows, C, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false); };
+  auto col_step = [&] { refine_step(C, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true); };
+  row_step();
+  col_step();
+  while (!cs.empty()) {
+    const int32_t rows_before = R.ncells;
+    row_step();
+    if (R.ncells == rows_before || rs.empty()) break;
+    const int32_t cols_before = C.ncells;
+    col_step();
+    if (C.ncells == cols_before) break;
+  }
+}
+
+void live_to_opart(const live_side& s, opart& p) {
+  p.nelem = s.N;
+  p.ncells = 0;
+  int32_t k = 0;
+  for (int32_t pos = 1; pos <= s.N;) {
+    const int32_t id = s.cell_at[pos];
+    ++p.ncells;
+    p.start[p.ncells] = pos;
+    p.size[p.ncells] = s.size[id];
+    for (int32_t e = s.head[id]; e != 0; e = s.next[e]) p.elements[++k] = e;
+    pos += s.size[id];
+  }
+}
+
+}  // namespace kodra
