@@ -21,11 +21,19 @@ struct trail_entry {
   int32_t old;
   int32_t kind;
 };
-std::vector<trail_entry> trail;
+// The trail is trail_store[0 .. trail_top - 1]; it grows by doubling (not
+// per node once it has reached the size of the deepest path's writes).
+std::vector<trail_entry> trail_store;
+std::size_t trail_top = 0;
 std::vector<int32_t> resync;  // positions of kind 3 met by the undo in progress
 
+inline void push_entry(int32_t* p, int32_t old, int32_t kind) {
+  if (trail_top == trail_store.size()) trail_store.resize(2 * trail_store.size() + 1024);
+  trail_store[trail_top++] = {p, old, kind};
+}
+
 inline void put(int32_t& ref, int32_t v) {
-  trail.push_back({&ref, ref, 0});
+  push_entry(&ref, ref, 0);
   ref = v;
 }
 
@@ -43,32 +51,30 @@ inline int32_t fenwick_prefix(const live_side& s, int32_t pos) {
 
 // ---- Target: first largest column cell, a tournament tree over positions ----
 
+// A leaf holds (size << 32) | (~position) for a cell start, 0 elsewhere: the
+// greatest value is the largest cell, the earliest one on a tie.
 int32_t tree_base = 1;
-std::vector<int32_t> tree;  // tree[base + pos]: pos when a cell starts there, else 0
+std::vector<uint64_t> tree;
 
-inline int32_t start_size(int32_t pos) {
-  const int32_t id = pos > 0 ? live_cols.cell_at[pos] : 0;
-  return id == 0 ? 0 : live_cols.size[id];
-}
-
-inline int32_t better(int32_t a, int32_t b) {  // the larger cell, the earlier on a tie
-  const int32_t sa = start_size(a), sb = start_size(b);
-  if (sb > sa) return b;
-  if (sa > sb) return a;
-  if (a == 0) return b;
-  if (b == 0) return a;
-  return a < b ? a : b;
+inline uint64_t tree_value(int32_t pos) {
+  const int32_t id = live_cols.cell_at[pos];
+  if (id == 0) return 0;
+  return (static_cast<uint64_t>(live_cols.size[id]) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
 }
 
 void tree_set(int32_t pos) {
   int32_t i = tree_base + pos;
-  tree[i] = live_cols.cell_at[pos] != 0 ? pos : 0;
-  for (i >>= 1; i >= 1; i >>= 1) tree[i] = better(tree[2 * i], tree[2 * i + 1]);
+  tree[i] = tree_value(pos);
+  for (i >>= 1; i >= 1; i >>= 1) {
+    const uint64_t v = std::max(tree[2 * i], tree[2 * i + 1]);
+    if (tree[i] == v) break;  // the ancestors are unchanged as well
+    tree[i] = v;
+  }
 }
 
 inline void column_start_changed(int32_t pos) {
   tree_set(pos);
-  trail.push_back({nullptr, pos, 3});
+  push_entry(nullptr, pos, 3);
 }
 
 // ---- Cells ----
@@ -76,7 +82,7 @@ inline void column_start_changed(int32_t pos) {
 inline void add_start(live_side& s, int32_t pos, int32_t id) {
   put(s.cell_at[pos], id);
   fenwick_add(s, pos, 1);
-  trail.push_back({nullptr, pos, &s == &live_cols ? 1 : 2});
+  push_entry(nullptr, pos, &s == &live_cols ? 1 : 2);
 }
 
 inline int32_t new_cell(live_side& s) {
@@ -147,7 +153,17 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
   int32_t* end = buf;
   for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) *end++ = e;
   const int32_t* cnt = sc.count.data();
-  std::sort(buf, buf + k, [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; });
+  auto before = [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; };
+  if (k <= 16) {
+    for (int32_t i = 1; i < k; ++i) {
+      const int32_t x = buf[i];
+      int32_t j = i;
+      for (; j > 0 && before(x, buf[j - 1]); --j) buf[j] = buf[j - 1];
+      buf[j] = x;
+    }
+  } else {
+    std::sort(buf, buf + k, before);
+  }
   if (k == z && cnt[buf[0]] == cnt[buf[k - 1]]) {
     trace_hash = hash_step(trace_hash, mult, 1, z, mod);
     return;
@@ -254,8 +270,9 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
     // Every untouched cell of two or more is one piece: mult x its size.
     const uint64_t untouched = static_cast<uint64_t>(s.nonsingle - touched_size);
     trace_hash = (trace_hash + static_cast<uint64_t>(mult) * untouched) % mod;
-    std::sort(touched_cells.begin(), touched_cells.end(),
-              [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+    if (touched_cells.size() > 1)
+      std::sort(touched_cells.begin(), touched_cells.end(),
+                [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
     for (int32_t id : touched_cells) split_cell(s, sc, id, mult, mod, columns);
     return;
   }
@@ -360,26 +377,27 @@ void live_load(const opart& C, const opart& R) {
   tree_base = 1;
   while (tree_base < n + 2) tree_base <<= 1;
   tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
-  for (int32_t pos = 1; pos <= n; ++pos) tree[tree_base + pos] = live_cols.cell_at[pos] != 0 ? pos : 0;
-  for (int32_t i = tree_base - 1; i >= 1; --i) tree[i] = better(tree[2 * i], tree[2 * i + 1]);
-  trail.clear();
-  trail.reserve(4 * static_cast<std::size_t>(n + m) + 64);
+  for (int32_t pos = 1; pos <= n; ++pos) tree[tree_base + pos] = tree_value(pos);
+  for (int32_t i = tree_base - 1; i >= 1; --i) tree[i] = std::max(tree[2 * i], tree[2 * i + 1]);
+  trail_top = 0;
+  if (trail_store.size() < 4 * static_cast<std::size_t>(n + m) + 1024)
+    trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
 }
 
 int32_t live_cell_index(const live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
 int32_t live_target_cell() {
-  const int32_t pos = tree[1];
-  return pos == 0 ? 0 : live_cols.cell_at[pos];
+  if (tree[1] == 0) return 0;
+  const int32_t pos = static_cast<int32_t>(0xffffffffu - static_cast<uint32_t>(tree[1] & 0xffffffffu));
+  return live_cols.cell_at[pos];
 }
 
-int64_t live_trail_mark() { return static_cast<int64_t>(trail.size()); }
+int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
 void live_undo(int64_t mark) {
   resync.clear();
-  while (static_cast<int64_t>(trail.size()) > mark) {
-    const trail_entry t = trail.back();
-    trail.pop_back();
+  while (static_cast<int64_t>(trail_top) > mark) {
+    const trail_entry t = trail_store[--trail_top];
     switch (t.kind) {
       case 0:
         *t.p = t.old;
