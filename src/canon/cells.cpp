@@ -25,7 +25,6 @@ struct trail_entry {
 // per node once it has reached the size of the deepest path's writes).
 std::vector<trail_entry> trail_store;
 std::size_t trail_top = 0;
-std::vector<int32_t> resync;  // positions of kind 3 met by the undo in progress
 
 inline void push_entry(int32_t* p, int32_t old, int32_t kind) {
   if (trail_top == trail_store.size()) trail_store.resize(2 * trail_store.size() + 1024);
@@ -33,6 +32,7 @@ inline void push_entry(int32_t* p, int32_t old, int32_t kind) {
 }
 
 inline void put(int32_t& ref, int32_t v) {
+  if (ref == v) return;
   push_entry(&ref, ref, 0);
   ref = v;
 }
@@ -62,6 +62,12 @@ inline uint64_t tree_value(int32_t pos) {
   return (static_cast<uint64_t>(live_cols.size[id]) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
 }
 
+// Positions whose tree entry is stale; the tree is brought up to date when
+// the target is asked for (most refined nodes are pruned or leaves and never
+// ask).
+std::vector<uint8_t> tree_dirty;
+std::vector<int32_t> tree_stale;
+
 void tree_set(int32_t pos) {
   int32_t i = tree_base + pos;
   tree[i] = tree_value(pos);
@@ -72,8 +78,14 @@ void tree_set(int32_t pos) {
   }
 }
 
+inline void mark_stale(int32_t pos) {
+  if (tree_dirty[pos]) return;
+  tree_dirty[pos] = 1;
+  tree_stale.push_back(pos);
+}
+
 inline void column_start_changed(int32_t pos) {
-  tree_set(pos);
+  mark_stale(pos);
   push_entry(nullptr, pos, 3);
 }
 
@@ -194,10 +206,10 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
     sc.origin_size[org] = z;
     split_origins.push_back(org);
   }
-  for (int32_t i = 0; i < k; ++i) unlink(s, id, buf[i]);
   int32_t pieces = 1, single = 0;
   int32_t pos = a, i = 0;
   if (k < z) {
+    for (int32_t t = 0; t < k; ++t) unlink(s, id, buf[t]);
     put(s.size[id], z - k);
     pos = a + z - k;
     single += z - k == 1;
@@ -379,6 +391,8 @@ void live_load(const opart& C, const opart& R) {
   tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
   for (int32_t pos = 1; pos <= n; ++pos) tree[tree_base + pos] = tree_value(pos);
   for (int32_t i = tree_base - 1; i >= 1; --i) tree[i] = std::max(tree[2 * i], tree[2 * i + 1]);
+  tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
+  tree_stale.clear();
   trail_top = 0;
   if (trail_store.size() < 4 * static_cast<std::size_t>(n + m) + 1024)
     trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
@@ -387,6 +401,11 @@ void live_load(const opart& C, const opart& R) {
 int32_t live_cell_index(const live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
 int32_t live_target_cell() {
+  for (int32_t pos : tree_stale) {
+    tree_dirty[pos] = 0;
+    tree_set(pos);
+  }
+  tree_stale.clear();
   if (tree[1] == 0) return 0;
   const int32_t pos = static_cast<int32_t>(0xffffffffu - static_cast<uint32_t>(tree[1] & 0xffffffffu));
   return live_cols.cell_at[pos];
@@ -395,7 +414,6 @@ int32_t live_target_cell() {
 int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
 void live_undo(int64_t mark) {
-  resync.clear();
   while (static_cast<int64_t>(trail_top) > mark) {
     const trail_entry t = trail_store[--trail_top];
     switch (t.kind) {
@@ -409,11 +427,10 @@ void live_undo(int64_t mark) {
         fenwick_add(live_rows, t.old, -1);
         break;
       default:
-        resync.push_back(t.old);
+        mark_stale(t.old);
         break;
     }
   }
-  for (int32_t pos : resync) tree_set(pos);
 }
 
 void live_individualize_and_refine(int32_t x) {
