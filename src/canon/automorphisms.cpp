@@ -89,6 +89,7 @@ int generator_store() {
     return 0;
   }
   const int32_t n = mat.n, m = mat.m;
+  if (!canonmem_generator_slot(ngens)) KODRA_FAIL("canonmem", "true");
   int32_t* cg = col_gens[ngens].a.data();
   int32_t* rg = row_gens[ngens].a.data();
   for (int32_t c = 1; c <= n; ++c) cg[c] = col_autmap[c];

@@ -87,8 +87,21 @@ extern std::vector<int32_t> open_cells;
 // capacity). Any failure ends the run with the assertion report.
 void canonmem_ensure(int32_t levels, int32_t gens);
 
-// Sets the capacities and allocates everything; false at the first failure
-// (what was allocated before stays allocated).
+// Raise the level or generator capacity of the running search to L or G
+// (smaller requests change nothing), keeping everything stored: levels past
+// the first capacity carry no partition arrays, generator slots get their
+// maps from canonmem_generator_slot. Failure ends the run with the assertion
+// report.
+void canonmem_grow_levels(int32_t L);
+void canonmem_grow_gens(int32_t G);
+// Gives generator slot j its column and row maps if it has none; false when
+// memory is short.
+bool canonmem_generator_slot(int32_t j);
+
+// Sets the capacities and allocates everything (the per-level partitions and
+// generator maps of the first 31 levels and slots; the records past them have
+// no arrays); false at the first failure (what was allocated before stays
+// allocated).
 bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R);
 
 // Releases what canonmem_alloc allocated; true at once when nothing is

@@ -623,9 +623,27 @@ void new_best(int32_t Lf) {
   node_flags_after_new_best();
 }
 
+// The capacities grow while the search runs, by the rule of the retries
+// (doubling, up to what this matrix can need: a path individualises at most
+// n - 1 columns, and every stored generator merges two column orbits), so a
+// search never stops on them and is never run again; what it finds does not
+// depend on the capacities.
+int32_t grown_capacity(int32_t cap) {
+  return std::min(std::max(2 * cap, cap + 3), std::max(mat.n + 3, cap + 3));
+}
+
+void grow_levels() {
+  canonmem_grow_levels(grown_capacity(cap_levels));
+  levels.resize(static_cast<std::size_t>(cap_levels) + 1);
+}
+
 // A stored generator is also indexed for the orbit tests; 0 when the store
 // was full (the search stops).
 int store_generator() {
+  if (ngens + 1 >= cap_gens - 1) {
+    canonmem_grow_gens(grown_capacity(cap_gens));
+    moved_on_path.resize(static_cast<std::size_t>(cap_gens) + 1, 0);
+  }
   if (generator_store() == 0) return 0;
   generator_registered(ngens);
   return 1;
@@ -690,12 +708,7 @@ bool first_path(int32_t& level) {
     ++search_stats.first_path;
     node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     L += 1;
-    if (L >= cap_levels - 1) {
-      search_running = 0;
-      search_status = 3;
-      level = L;
-      return false;
-    }
+    if (L >= cap_levels - 1) grow_levels();
   }
   levels[L] = level_state{};
   levels[L].mark = live_trail_mark();
@@ -778,11 +791,7 @@ void search_body(int mode) {
     }
 
     L += 1;
-    if (L >= cap_levels - 1) {
-      search_status = 3;
-      search_running = 0;
-      return;
-    }
+    if (L >= cap_levels - 1) grow_levels();
     path.a[L] = 0;
     live_individualize_and_refine(next);
     ++search_stats.nodes;
