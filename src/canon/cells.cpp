@@ -8,6 +8,7 @@
 namespace kodra {
 
 live_side live_cols, live_rows;
+std::vector<int32_t> live_new_col_starts;
 
 namespace {
 
@@ -94,7 +95,9 @@ inline void column_start_changed(int32_t pos) {
 inline void add_start(live_side& s, int32_t pos, int32_t id) {
   put(s.cell_at[pos], id);
   fenwick_add(s, pos, 1);
-  push_entry(nullptr, pos, &s == &live_cols ? 1 : 2);
+  const bool columns = &s == &live_cols;
+  push_entry(nullptr, pos, columns ? 1 : 2);
+  if (columns) live_new_col_starts.push_back(pos);
 }
 
 inline int32_t new_cell(live_side& s) {
@@ -437,6 +440,7 @@ void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
   live_side& R = live_rows;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
+  live_new_col_starts.clear();
   unlink(C, id, x);
   const int32_t nx = new_cell(C);
   put(C.start[nx], a);

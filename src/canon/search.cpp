@@ -438,10 +438,36 @@ std::vector<int64_t> seen;                      // orbit walk marks
 std::vector<int32_t> walk;                      // orbit walk queue
 int64_t seen_token = 0;
 
+// Node invariants when every row is a cell of its own from the root on (the
+// row partition then never changes): the row cell sum of a column is fixed
+// (row_sum), a path column keeps its position once individualised, and the
+// part of the path above a node follows from its parent's invariant: each
+// column cell made by the refinement between them raises the cell index of
+// every path column at or after its start by one. fixed_sums holds row_sum at
+// the position of every active path column.
+bool rows_fixed = false;
+std::vector<int64_t> row_sum, fixed_sums;
+std::vector<int32_t> path_position;  // by level: the position of the path column
+
+inline void fixed_add(int32_t pos, int64_t d) {
+  for (int32_t i = pos, n = mat.n; i <= n; i += i & -i) fixed_sums[i] += d;
+}
+
+inline int64_t fixed_from(int32_t pos) {  // sum over positions >= pos
+  int64_t total = 0, before = 0;
+  for (int32_t i = mat.n; i > 0; i -= i & -i) total += fixed_sums[i];
+  for (int32_t i = pos - 1; i > 0; i -= i & -i) before += fixed_sums[i];
+  return total - before;
+}
+
 void path_push(int32_t L, int32_t c) {
   on_path[c] = 1;
   for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) ++moved_on_path[moving_gen[e]];
   active_depth = L;
+  if (rows_fixed) {
+    path_position[L] = live_cols.start[live_cols.cell_of[c]];  // where its singleton will start
+    fixed_add(path_position[L], row_sum[c]);
+  }
 }
 
 void path_pop_to(int32_t depth) {
@@ -449,6 +475,7 @@ void path_pop_to(int32_t depth) {
     const int32_t c = path.a[active_depth];
     on_path[c] = 0;
     for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) --moved_on_path[moving_gen[e]];
+    if (rows_fixed) fixed_add(path_position[active_depth], -row_sum[c]);
     --active_depth;
   }
 }
@@ -514,6 +541,7 @@ inline int64_t row_cells_of(int32_t c) {
 // for every candidate and is computed once per node.
 int32_t live_node_invariant(int32_t L, int32_t c) {
   const int64_t n = mat.n, m = mat.m;
+  if (rows_fixed) return static_cast<int32_t>((levels[L].prefix + live_cell_index(live_cols, c) * row_sum[c]) % 11111);
   if (n * m + 11111 < (int64_t{1} << 31)) {
     level_state& lv = levels[L];
     if (!lv.prefix_known) {
@@ -534,6 +562,17 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     }
   }
   return v;
+}
+
+// With rows_fixed: the path part of level L + 1's invariant, right after the
+// refinement from level L (node_inv[L] is the invariant of the column just
+// individualised there).
+void fixed_prefix_after_refinement(int32_t L) {
+  if (!rows_fixed) return;
+  int64_t v = node_inv[L];
+  for (int32_t b : live_new_col_starts) v = (v + fixed_from(b)) % 11111;
+  levels[L + 1].prefix = v;
+  levels[L + 1].prefix_known = true;
 }
 
 // ---- Leaves ----
@@ -635,6 +674,7 @@ int32_t grown_capacity(int32_t cap) {
 void grow_levels() {
   canonmem_grow_levels(grown_capacity(cap_levels));
   levels.resize(static_cast<std::size_t>(cap_levels) + 1);
+  path_position.resize(static_cast<std::size_t>(cap_levels) + 1, 0);
 }
 
 // A stored generator is also indexed for the orbit tests; 0 when the store
@@ -689,6 +729,16 @@ bool first_path(int32_t& level) {
   refine_equitable(colpart[1], rowpart[1], 0);
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
+  levels[1] = level_state{};
+  const int64_t n = mat.n, m = mat.m;
+  rows_fixed = live_rows.ncells == live_rows.N && n * m + 11111 < (int64_t{1} << 31);
+  if (rows_fixed) {
+    row_sum.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int32_t c = 1; c <= n; ++c) row_sum[c] = row_cells_of(c);
+    fixed_sums.assign(static_cast<std::size_t>(n) + 1, 0);
+    path_position.assign(static_cast<std::size_t>(cap_levels) + 1, 0);
+    levels[1].prefix_known = true;  // no path above the root
+  }
   while (live_cols.ncells < live_cols.N) {
     const int32_t t = live_target_cell();
     if (t == 0) {
@@ -697,7 +747,6 @@ bool first_path(int32_t& level) {
       KODRA_FAIL(kUnit, "1");
     }
     const int32_t x = live_cols.head[t];  // the smallest: first-path cells are increasing
-    levels[L] = level_state{};
     levels[L].mark = live_trail_mark();
     levels[L].target = t;
     path.a[L] = x;
@@ -709,8 +758,9 @@ bool first_path(int32_t& level) {
     node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     L += 1;
     if (L >= cap_levels - 1) grow_levels();
+    levels[L] = level_state{};
+    fixed_prefix_after_refinement(L - 1);
   }
-  levels[L] = level_state{};
   levels[L].mark = live_trail_mark();
   path.n = cur_depth = L - 1;
   level = L;
@@ -797,6 +847,7 @@ void search_body(int mode) {
     ++search_stats.nodes;
     levels[L] = level_state{};
     levels[L].mark = live_trail_mark();
+    fixed_prefix_after_refinement(L - 1);
     node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     if (node_test_hash() != 1) {
       ++search_stats.pruned_hash;
