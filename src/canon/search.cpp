@@ -521,7 +521,11 @@ bool orbit_minimum(int32_t L, int32_t c) {
 int32_t next_live_candidate(int32_t L, int32_t current) {
   const int32_t t = levels[L].target;
   if (t == 0) return 0;
-  int32_t x = current == 0 ? live_cols.head[t] : live_cols.next[current];
+  // Those generators map every cell of the node to itself (they fix the path
+  // and the colours), so an orbit lies in one cell and the cell's smallest
+  // element is the smallest of its orbit.
+  if (current == 0) return live_cols.head[t];
+  int32_t x = live_cols.next[current];
   if (!levels[L].filtered) return x;
   while (x != 0 && !orbit_minimum(L, x)) x = live_cols.next[x];
   return x;
