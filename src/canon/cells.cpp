@@ -8,7 +8,7 @@
 namespace kodra {
 
 live_side live_cols, live_rows;
-std::vector<int32_t> live_new_col_starts;
+std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
 
 namespace {
 
@@ -237,6 +237,10 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
     if (columns) column_start_changed(pos);
     sc.origin_step[nid] = step_token;
     sc.origin[nid] = org;
+    if (!columns) {
+      live_new_row_cells.push_back(nid);
+      live_new_row_parents.push_back(id);
+    }
     single += j - i == 1;
     ++pieces;
     pos += j - i;
@@ -441,6 +445,8 @@ void live_individualize_and_refine(int32_t x) {
   live_side& R = live_rows;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
   live_new_col_starts.clear();
+  live_new_row_cells.clear();
+  live_new_row_parents.clear();
   unlink(C, id, x);
   const int32_t nx = new_cell(C);
   put(C.start[nx], a);

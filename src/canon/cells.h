@@ -58,9 +58,11 @@ void live_undo(int64_t mark);
 // Splits column x off the front of its cell (x's cell: the singleton, the rest
 // the next cell) and refines to an equitable pair, as refine_equitable in mode
 // 1 with the new singleton as the only splitter; sets trace_hash. The start
-// positions of the column cells it made are left in live_new_col_starts.
+// positions of the column cells it made are left in live_new_col_starts, the
+// row cells it made in live_new_row_cells (in the order made), each with the
+// cell it was split from in live_new_row_parents.
 void live_individualize_and_refine(int32_t x);
-extern std::vector<int32_t> live_new_col_starts;
+extern std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
 
 // The elements of the side in cell order, each cell increasing, into
 // p.elements, with the cells in p.start, p.size.

@@ -424,6 +424,7 @@ struct level_state {
   bool filtered = false;  // candidates limited to stabiliser orbit minima
   bool prefix_known = false;
   int64_t prefix = 0;    // node-invariant part of the path above the level
+  std::size_t inv_mark = 0;  // length of inv_trail for the node
 };
 std::vector<level_state> levels;
 
@@ -438,36 +439,10 @@ std::vector<int64_t> seen;                      // orbit walk marks
 std::vector<int32_t> walk;                      // orbit walk queue
 int64_t seen_token = 0;
 
-// Node invariants when every row is a cell of its own from the root on (the
-// row partition then never changes): the row cell sum of a column is fixed
-// (row_sum), a path column keeps its position once individualised, and the
-// part of the path above a node follows from its parent's invariant: each
-// column cell made by the refinement between them raises the cell index of
-// every path column at or after its start by one. fixed_sums holds row_sum at
-// the position of every active path column.
-bool rows_fixed = false;
-std::vector<int64_t> row_sum, fixed_sums;
-std::vector<int32_t> path_position;  // by level: the position of the path column
-
-inline void fixed_add(int32_t pos, int64_t d) {
-  for (int32_t i = pos, n = mat.n; i <= n; i += i & -i) fixed_sums[i] += d;
-}
-
-inline int64_t fixed_from(int32_t pos) {  // sum over positions >= pos
-  int64_t total = 0, before = 0;
-  for (int32_t i = mat.n; i > 0; i -= i & -i) total += fixed_sums[i];
-  for (int32_t i = pos - 1; i > 0; i -= i & -i) before += fixed_sums[i];
-  return total - before;
-}
-
 void path_push(int32_t L, int32_t c) {
   on_path[c] = 1;
   for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) ++moved_on_path[moving_gen[e]];
   active_depth = L;
-  if (rows_fixed) {
-    path_position[L] = live_cols.start[live_cols.cell_of[c]];  // where its singleton will start
-    fixed_add(path_position[L], row_sum[c]);
-  }
 }
 
 void path_pop_to(int32_t depth) {
@@ -475,7 +450,6 @@ void path_pop_to(int32_t depth) {
     const int32_t c = path.a[active_depth];
     on_path[c] = 0;
     for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) --moved_on_path[moving_gen[e]];
-    if (rows_fixed) fixed_add(path_position[active_depth], -row_sum[c]);
     --active_depth;
   }
 }
@@ -531,6 +505,107 @@ int32_t next_live_candidate(int32_t L, int32_t current) {
   return x;
 }
 
+// ---- Node invariants ----
+//
+// node_invariant sums, over the incidences (r, c) of the path columns, the
+// cell index of c times that of r. When no product or sum can wrap
+// (n m + 11111 < 2^31) the terms can be reduced mod 11111 in any order, and
+// the part of the path above a node (the same for all its candidates) follows
+// from its parent's invariant: each column cell made by the refinement
+// between them raises by one the cell index of every column at or after its
+// start, each row cell made that of every row at or after its start. Three
+// Fenwick trees over positions serve that, for the path columns above the
+// node (singletons, at fixed positions): their number (path_count), their row
+// cell sums (path_row_sums), and at every row cell start the sum over its
+// rows of the cell indices of the path columns they meet (path_col_sums; the
+// rows of one cell meet the same path columns, so each row cell has one
+// weight). They are brought up to date when a node is made and restored from
+// inv_trail when the search goes back. An update that would cost more than
+// the refinement did marks its tree unusable until the search goes back above
+// it; a node that needs an unusable tree sums its path part directly.
+
+constexpr int32_t kMod = 11111;
+
+struct fenwick {
+  std::vector<int32_t> t;
+  int32_t n = 0;
+  bool mod = true;  // values mod 11111, else plain counts
+  void reset(int32_t size, bool reduce) {
+    n = size;
+    mod = reduce;
+    t.assign(static_cast<std::size_t>(size) + 1, 0);
+  }
+  void add(int32_t pos, int32_t d) {
+    for (int32_t i = pos; i <= n; i += i & -i) t[i] = mod ? (t[i] + d) % kMod : t[i] + d;
+  }
+  int64_t before(int32_t pos) const {  // positions < pos
+    int64_t r = 0;
+    for (int32_t i = pos - 1; i > 0; i -= i & -i) r += t[i];
+    return r;
+  }
+  int64_t from(int32_t pos) const {  // positions >= pos
+    const int64_t r = before(n + 1) - before(pos);
+    return mod ? ((r % kMod) + kMod) % kMod : r;
+  }
+};
+
+bool incremental = false;    // no wrap: the path part of a node follows from its parent's
+bool rows_discrete = false;  // every row is its own cell from the root: no row cell ever splits
+fenwick path_count, path_row_sums, path_col_sums;
+std::vector<int32_t> cell_weight;  // by row cell id: sum of the path columns' cell indices (mod 11111)
+std::vector<int32_t> cell_paths;   // by row cell id: number of path columns its rows meet
+std::vector<int32_t> path_pos;     // by column: its position while it is a path column in the sums
+std::vector<int32_t> in_sums;      // by column: 1 while it is
+std::vector<int64_t> cell_stamp;
+std::vector<int32_t> cell_origin;  // by row cell id made in this refinement: the node's cell it came from
+int64_t cell_token = 0;
+int32_t row_sums_unusable = 0, col_sums_unusable = 0;
+int64_t cand_ci = 0, cand_rs = 0;  // cell index and row cell sum of the last candidate valued
+
+enum inv_kind : int32_t { kCount, kRowSums, kColSums, kWeight, kPaths, kPos, kIn, kRowBad, kColBad };
+struct inv_entry {
+  int32_t kind, a, b;
+};
+std::vector<inv_entry> inv_trail;
+
+inline int32_t reduce(int64_t v) { return static_cast<int32_t>(((v % kMod) + kMod) % kMod); }
+
+inline void inv_add(fenwick& f, int32_t kind, int32_t pos, int32_t d) {
+  if (d == 0) return;
+  f.add(pos, d);
+  inv_trail.push_back({kind, pos, d});
+}
+
+inline void inv_set(std::vector<int32_t>& v, int32_t kind, int32_t i, int32_t value) {
+  if (v[i] == value) return;
+  inv_trail.push_back({kind, i, v[i]});
+  v[i] = value;
+}
+
+inline void inv_flag(int32_t& flag, int32_t kind) {
+  if (flag) return;
+  inv_trail.push_back({kind, 0, 0});
+  flag = 1;
+}
+
+void inv_undo(std::size_t mark) {
+  while (inv_trail.size() > mark) {
+    const inv_entry e = inv_trail.back();
+    inv_trail.pop_back();
+    switch (e.kind) {
+      case kCount: path_count.add(e.a, -e.b); break;
+      case kRowSums: path_row_sums.add(e.a, kMod - e.b); break;
+      case kColSums: path_col_sums.add(e.a, kMod - e.b); break;
+      case kWeight: cell_weight[e.a] = e.b; break;
+      case kPaths: cell_paths[e.a] = e.b; break;
+      case kPos: path_pos[e.a] = e.b; break;
+      case kIn: in_sums[e.a] = e.b; break;
+      case kRowBad: row_sums_unusable = 0; break;
+      default: col_sums_unusable = 0; break;
+    }
+  }
+}
+
 // Sum of the row cell indices of the rows with an incidence in column c.
 inline int64_t row_cells_of(int32_t c) {
   int64_t s = 0;
@@ -540,21 +615,163 @@ inline int64_t row_cells_of(int32_t c) {
   return s;
 }
 
-// node_invariant on the live partitions of level L, with c at path level L.
-// When no product or sum can wrap, the part of the path above L is the same
-// for every candidate and is computed once per node.
-int32_t live_node_invariant(int32_t L, int32_t c) {
+// Number of entries of the increasing list `starts` at or before pos.
+inline int32_t starts_up_to(const std::vector<int32_t>& starts, int32_t pos) {
+  return static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+}
+
+std::vector<int32_t> new_cols, new_rows;  // sorted copies of the new cell starts
+
+// The node at level L + 1 was just refined from level L's (individualising
+// path.a[L], valued node_inv[L] with cand_ci, cand_rs): its path part, and the
+// sums brought up to date with path.a[L] added.
+void node_made(int32_t L) {
+  level_state& next = levels[L + 1];
+  next.prefix_known = false;
+  if (!incremental) return;
+  const int32_t c = path.a[L];
+  const int32_t* col_rows = incidence_col_rows.data();
+  const int32_t* row_cols = incidence_row_cols.data();
+  const int32_t deg = incidence_col_start[c + 1] - incidence_col_start[c];
+  new_cols.assign(live_new_col_starts.begin(), live_new_col_starts.end());
+  std::sort(new_cols.begin(), new_cols.end());
+  new_rows.clear();
+  for (int32_t id : live_new_row_cells) new_rows.push_back(live_rows.start[id]);
+  std::sort(new_rows.begin(), new_rows.end());
+  const int64_t budget = 64 + 8 * (static_cast<int64_t>(new_cols.size()) + static_cast<int64_t>(new_rows.size()) + deg);
+  bool known = true;
+  int64_t T = node_inv[L];
+
+  // New column cells: the path columns at or after each start.
+  for (int32_t b : new_cols) {
+    if (path_count.from(b) == 0) continue;
+    if (row_sums_unusable) {
+      known = false;
+    } else {
+      T += path_row_sums.from(b);
+    }
+  }
+  if (!rows_discrete) {
+    // The weights of split row cells go with their pieces: a new cell takes
+    // its (final) rows' share from the cell of the node that it came from.
+    if (!col_sums_unusable) {
+      ++cell_token;
+      for (std::size_t k = 0; k < live_new_row_cells.size(); ++k) {
+        const int32_t id = live_new_row_cells[k], parent = live_new_row_parents[k];
+        const int32_t from = cell_stamp[parent] == cell_token ? cell_origin[parent] : parent;
+        cell_stamp[id] = cell_token;
+        cell_origin[id] = from;
+        const int32_t w = cell_weight[parent];
+        inv_set(cell_weight, kWeight, id, w);
+        const int32_t mass = reduce(static_cast<int64_t>(live_rows.size[id]) * w);
+        inv_add(path_col_sums, kColSums, live_rows.start[from], kMod - mass);
+        inv_add(path_col_sums, kColSums, live_rows.start[id], mass);
+      }
+    }
+    for (std::size_t k = 0; k < live_new_row_cells.size(); ++k)
+      inv_set(cell_paths, kPaths, live_new_row_cells[k], cell_paths[live_new_row_parents[k]]);
+    // Path columns whose cell index rose: the weights of their rows' cells.
+    if (!col_sums_unusable && !new_cols.empty() && path_count.from(new_cols[0]) > 0) {
+      int64_t work = path_count.from(new_cols[0]);
+      for (int32_t i = 1; i < L && !col_sums_unusable; ++i) {
+        const int32_t x = path.a[i];
+        if (path_pos[x] < new_cols[0]) continue;
+        const int32_t d = starts_up_to(new_cols, path_pos[x]);
+        ++cell_token;
+        for (int32_t k = incidence_col_start[x]; k < incidence_col_start[x + 1]; ++k) {
+          const int32_t id = live_rows.cell_of[col_rows[k]];
+          inv_add(path_col_sums, kColSums, live_rows.start[id], d);
+          if (cell_stamp[id] != cell_token) {
+            cell_stamp[id] = cell_token;
+            inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + d));
+          }
+        }
+        work += incidence_col_start[x + 1] - incidence_col_start[x];
+        if (work > budget) inv_flag(col_sums_unusable, kColBad);
+      }
+    }
+    // New row cells: the path incidences of the rows at or after each start.
+    if (!new_rows.empty()) {
+      if (col_sums_unusable) {
+        known = false;
+      } else {
+        for (int32_t b : new_rows) T += path_col_sums.from(b);
+      }
+    }
+  }
+  // The column just individualised, with its cell indices before and after.
+  const int64_t ci = live_cell_index(live_cols, c), rs = row_cells_of(c);
+  T += ci * reduce(rs) - cand_ci * reduce(cand_rs);
+  // Row cell sums of the path columns whose rows' cell indices rose.
+  if (!new_rows.empty() && !row_sums_unusable) {
+    int64_t work = 0;
+    for (int32_t pos = new_rows[0]; pos <= live_rows.N && !row_sums_unusable;) {
+      const int32_t id = live_rows.cell_at[pos];
+      if (cell_paths[id] > 0) {
+        const int32_t d = starts_up_to(new_rows, pos);
+        for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) {
+          for (int32_t k = incidence_row_start[r]; k < incidence_row_start[r + 1]; ++k) {
+            const int32_t x = row_cols[k];
+            if (in_sums[x]) inv_add(path_row_sums, kRowSums, path_pos[x], d);
+          }
+          work += incidence_row_start[r + 1] - incidence_row_start[r];
+        }
+      }
+      ++work;
+      if (work > budget) inv_flag(row_sums_unusable, kRowBad);
+      pos += live_rows.size[id];
+    }
+  }
+  // The column individualised joins the path columns of the sums.
+  const int32_t a = live_cols.start[live_cols.cell_of[c]];
+  inv_add(path_count, kCount, a, 1);
+  inv_set(path_pos, kPos, c, a);
+  inv_set(in_sums, kIn, c, 1);
+  if (!row_sums_unusable) inv_add(path_row_sums, kRowSums, a, reduce(rs));
+  ++cell_token;
+  for (int32_t k = incidence_col_start[c]; k < incidence_col_start[c + 1]; ++k) {
+    const int32_t id = live_rows.cell_of[col_rows[k]];
+    if (!rows_discrete && !col_sums_unusable) inv_add(path_col_sums, kColSums, live_rows.start[id], reduce(ci));
+    if (cell_stamp[id] != cell_token) {
+      cell_stamp[id] = cell_token;
+      inv_set(cell_paths, kPaths, id, cell_paths[id] + 1);
+      if (!col_sums_unusable) inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + ci));
+    }
+  }
+  next.prefix = reduce(T);
+  next.prefix_known = known;
+}
+
+void invariant_setup() {
   const int64_t n = mat.n, m = mat.m;
-  if (rows_fixed) return static_cast<int32_t>((levels[L].prefix + live_cell_index(live_cols, c) * row_sum[c]) % 11111);
-  if (n * m + 11111 < (int64_t{1} << 31)) {
+  incremental = n * m + 11111 < (int64_t{1} << 31);
+  rows_discrete = live_rows.ncells == live_rows.N;
+  path_count.reset(mat.n, false);
+  path_row_sums.reset(mat.n, true);
+  path_col_sums.reset(mat.m, true);
+  cell_weight.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_paths.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_stamp.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_origin.assign(static_cast<std::size_t>(m) + 2, 0);
+  path_pos.assign(static_cast<std::size_t>(n) + 1, 0);
+  in_sums.assign(static_cast<std::size_t>(n) + 1, 0);
+  inv_trail.clear();
+  row_sums_unusable = col_sums_unusable = 0;
+}
+
+// node_invariant on the live partitions of level L, with c at path level L.
+int32_t live_node_invariant(int32_t L, int32_t c) {
+  if (incremental) {
     level_state& lv = levels[L];
     if (!lv.prefix_known) {
       int64_t part = 0;
-      for (int32_t i = 1; i < L; ++i) part += live_cell_index(live_cols, path.a[i]) * row_cells_of(path.a[i]);
-      lv.prefix = part % 11111;
+      for (int32_t i = 1; i < L; ++i) part += live_cell_index(live_cols, path.a[i]) * reduce(row_cells_of(path.a[i]));
+      lv.prefix = reduce(part);
       lv.prefix_known = true;
     }
-    return static_cast<int32_t>((lv.prefix + live_cell_index(live_cols, c) * row_cells_of(c)) % 11111);
+    cand_ci = live_cell_index(live_cols, c);
+    cand_rs = row_cells_of(c);
+    return reduce(lv.prefix + cand_ci * reduce(cand_rs));
   }
   int32_t v = 0;
   for (int32_t r = 1; r <= mat.m; ++r) {
@@ -566,17 +783,6 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     }
   }
   return v;
-}
-
-// With rows_fixed: the path part of level L + 1's invariant, right after the
-// refinement from level L (node_inv[L] is the invariant of the column just
-// individualised there).
-void fixed_prefix_after_refinement(int32_t L) {
-  if (!rows_fixed) return;
-  int64_t v = node_inv[L];
-  for (int32_t b : live_new_col_starts) v = (v + fixed_from(b)) % 11111;
-  levels[L + 1].prefix = v;
-  levels[L + 1].prefix_known = true;
 }
 
 // ---- Leaves ----
@@ -678,7 +884,6 @@ int32_t grown_capacity(int32_t cap) {
 void grow_levels() {
   canonmem_grow_levels(grown_capacity(cap_levels));
   levels.resize(static_cast<std::size_t>(cap_levels) + 1);
-  path_position.resize(static_cast<std::size_t>(cap_levels) + 1, 0);
 }
 
 // A stored generator is also indexed for the orbit tests; 0 when the store
@@ -733,16 +938,9 @@ bool first_path(int32_t& level) {
   refine_equitable(colpart[1], rowpart[1], 0);
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
+  invariant_setup();
   levels[1] = level_state{};
-  const int64_t n = mat.n, m = mat.m;
-  rows_fixed = live_rows.ncells == live_rows.N && n * m + 11111 < (int64_t{1} << 31);
-  if (rows_fixed) {
-    row_sum.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (int32_t c = 1; c <= n; ++c) row_sum[c] = row_cells_of(c);
-    fixed_sums.assign(static_cast<std::size_t>(n) + 1, 0);
-    path_position.assign(static_cast<std::size_t>(cap_levels) + 1, 0);
-    levels[1].prefix_known = true;  // no path above the root
-  }
+  levels[1].prefix_known = true;  // no path above the root
   while (live_cols.ncells < live_cols.N) {
     const int32_t t = live_target_cell();
     if (t == 0) {
@@ -763,7 +961,8 @@ bool first_path(int32_t& level) {
     L += 1;
     if (L >= cap_levels - 1) grow_levels();
     levels[L] = level_state{};
-    fixed_prefix_after_refinement(L - 1);
+    node_made(L - 1);
+    levels[L].inv_mark = inv_trail.size();
   }
   levels[L].mark = live_trail_mark();
   path.n = cur_depth = L - 1;
@@ -817,6 +1016,7 @@ void search_body(int mode) {
 
   while (L != 0) {
     live_undo(levels[L].mark);
+    inv_undo(levels[L].inv_mark);
     path_pop_to(L - 1);
     const int32_t next = next_live_candidate(L, path.a[L]);
     if (next == 0) {  // the level is exhausted
@@ -851,7 +1051,7 @@ void search_body(int mode) {
     ++search_stats.nodes;
     levels[L] = level_state{};
     levels[L].mark = live_trail_mark();
-    fixed_prefix_after_refinement(L - 1);
+    levels[L].inv_mark = inv_trail.size();
     node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     if (node_test_hash() != 1) {
       ++search_stats.pruned_hash;
@@ -859,6 +1059,8 @@ void search_body(int mode) {
       continue;
     }
     if (live_cols.ncells < live_cols.N) {
+      node_made(L - 1);  // only a node with candidates needs its path part
+      levels[L].inv_mark = inv_trail.size();
       levels[L].target = live_target_cell();
       levels[L].gens = ngens;
       levels[L].filtered = L > index;
