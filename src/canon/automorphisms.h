@@ -37,11 +37,6 @@ void candidates_orbit_minima(ilist& list, const ilist& p, int32_t level);
 // First level i in 1..L where p and best differ; none: "ERROT GCD" and the
 // assertion report.
 int32_t best_path_divergence(const ilist& p, const ilist& best, int32_t L);
-// The prefix-fixing cache of a running search: reset at its start, told of
-// every change of path.a[level]. Only candidates_orbit_minima uses it, and
-// only while search_running is 1.
-void fixing_cache_reset();
-void fixing_cache_path_changed(int32_t level);
 
 // 1 iff map[x] = x for every x of the list.
 int perm_fixes_list(const std::vector<int32_t>& map, const ilist& list);

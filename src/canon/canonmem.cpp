@@ -21,9 +21,7 @@ std::vector<ilist> cand;
 std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
 ilist path, best_path, first_leaf_path;
 std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
-std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
-std::vector<int32_t> gen_fixdepth;
 std::vector<const int32_t*> gen_images;
 std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
 int32_t gen_support_used = 0;
@@ -113,15 +111,12 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
   for (ilist* l : {&path, &best_path, &first_leaf_path}) {
     if (!list(*l, L)) return false;
   }
-  for (std::vector<int64_t>* v : {&level_stamp, &prefix_stamp, &prefix_value}) {
-    if (!records(*v, L)) return false;
-  }
   // The factors of the group order: one per level of the first path.
   if (!try_twice([&] { aut_factors.assign(static_cast<std::size_t>(L) + 1, 0u); })) return false;
 
   // Generator stores.
   if (!records(col_gens, G) || !records(row_gens, G)) return false;
-  if (!records(gen_fixdepth, G) || !records(gen_images, G)) return false;
+  if (!records(gen_images, G)) return false;
   if (!ints(gen_support_start, G) || !ints(gen_support_size, G) || !ints(gen_support, 4 * (C + 1)))
     return false;
   gen_support_used = 0;
@@ -178,10 +173,6 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   for (ilist* l : {&path, &best_path, &first_leaf_path}) {
     if (!release_list(*l)) return false;
   }
-  for (std::vector<int64_t>* v : {&level_stamp, &prefix_stamp, &prefix_value}) {
-    if (v->empty()) return false;
-    release(*v);
-  }
   if (aut_factors.empty()) return false;
   release(aut_factors);
   aut_nfactors = 0;
@@ -194,8 +185,7 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   }
   release(col_gens);
   release(row_gens);
-  if (gen_fixdepth.empty() || gen_images.empty()) return false;
-  release(gen_fixdepth);
+  if (gen_images.empty()) return false;
   release(gen_images);
   if (!release_ints(gen_support_start) || !release_ints(gen_support_size) || !release_ints(gen_support))
     return false;
@@ -253,7 +243,6 @@ void canonmem_grow_levels(int32_t L) {
                                         &tried, &cmp_best, &eq_first, &eq_best, &path.a, &best_path.a,
                                         &first_leaf_path.a})
           v->resize(len, 0);
-        for (std::vector<int64_t>* v : {&level_stamp, &prefix_stamp, &prefix_value}) v->resize(len, 0);
         aut_factors.resize(len, 0u);
       }))
     KODRA_FAIL(kUnit, "true");
@@ -266,7 +255,6 @@ void canonmem_grow_gens(int32_t G) {
   if (!try_twice([&] {
         col_gens.resize(len);
         row_gens.resize(len);
-        gen_fixdepth.resize(len, 0);
         gen_images.resize(len, nullptr);
         gen_support_start.resize(len, 0);
         gen_support_size.resize(len, 0);

@@ -43,16 +43,10 @@ extern std::vector<ilist> cand;     // candidate columns of each level
 extern std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
 extern ilist path, best_path, first_leaf_path;
 extern std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
-// Node-invariant cache: build stamp of each level's partitions (0: unknown),
-// and the stamp and value of the path-prefix part computed for that level.
-extern std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
 // ---- Per generator (index 0..cap_gens) ----
-// Prefix-fixing cache of the running search: gen_fixdepth[j] is the longest
-// prefix of `path` (up to the cache's valid depth) that generator j fixes
-// pointwise; gen_images[k] points at the column map of the k-th generator of
-// the last fixing list.
-extern std::vector<int32_t> gen_fixdepth;
+// gen_images[k] points at the column map of the k-th generator of the last
+// list of generators fixing a path prefix.
 extern std::vector<const int32_t*> gen_images;
 // The columns each stored generator moves, when they fit the pool
 // (gen_support_size[j] = -1 otherwise): gen_support[gen_support_start[j] ..

@@ -11,7 +11,6 @@ namespace kodra {
 
 uint64_t trace_hash = 0;
 int32_t all_cells = 0;
-int64_t cellmap_stamp = 0;
 
 std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
 int32_t incidence_lists_valid = 0;
@@ -330,7 +329,6 @@ void rowpart_copy(opart& destination, const opart& source) { colpart_copy(destin
 namespace {
 
 void cell_map(const opart& P, std::vector<int32_t>& map) {
-  cellmap_stamp = 0;
   for (int32_t i = 1; i <= P.ncells; ++i) {
     const int32_t st = P.start[i];
     for (int32_t p = st, e = st + P.size[i]; p < e; ++p) map[P.elements[p]] = i;

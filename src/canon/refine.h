@@ -47,10 +47,6 @@ void partition_from_values(opart& C, const std::vector<int32_t>& colours);
 void colpart_copy(opart& destination, const opart& source);
 void rowpart_copy(opart& destination, const opart& source);
 
-// Build stamp of the level whose cell maps col_cellmap and row_cellmap hold
-// (0 when unknown; the cell-map operations reset it).
-extern int64_t cellmap_stamp;
-
 // col_cellmap[c] / row_cellmap[r] := index of the cell that holds the element.
 void colpart_cell_map(const opart& C);
 void rowpart_cell_map(const opart& R);

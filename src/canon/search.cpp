@@ -145,11 +145,11 @@ int32_t next_candidate(const ilist& list, int32_t current) {
 
 // ---- Node values ----
 
-namespace {
-
-// The literal sum: rows in increasing order, path levels inside, reduced
-// after every addition in 32-bit signed arithmetic.
-int32_t node_invariant_literal(const ilist& p, int32_t L) {
+// With the cell maps of level L: rows in increasing order, path levels
+// inside, reduced after every addition in 32-bit signed arithmetic.
+int32_t node_invariant(const ilist& p, int32_t L) {
+  colpart_cell_map(colpart[L]);
+  rowpart_cell_map(rowpart[L]);
   const int32_t m = mat.m;
   const int32_t* pa = p.a.data();
   const int32_t* cm = col_cellmap.data();
@@ -163,49 +163,6 @@ int32_t node_invariant_literal(const ilist& p, int32_t L) {
     }
   }
   return v;
-}
-
-// Sum of the row cells of the rows with an incidence in column c.
-inline int64_t row_cells_on_column(int32_t c) {
-  int64_t s = 0;
-  if (incidence_lists_valid == 1) {
-    const int32_t* rows = incidence_col_rows.data();
-    for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k) s += row_cellmap[rows[k]];
-  } else {
-    for (int32_t r = 1, m = mat.m; r <= m; ++r) {
-      if (mat.a[r][c] == 1) s += row_cellmap[r];
-    }
-  }
-  return s;
-}
-
-}  // namespace
-
-// Every term is a product of two cell indices, at most n * m; when n * m plus
-// the running remainder stays below 2^31 nothing wraps, the terms can be
-// summed in any order, and the part of the path above level L (the same for
-// every candidate of the level) is computed once per build of the level.
-int32_t node_invariant(const ilist& p, int32_t L) {
-  const int64_t stamp = level_stamp.empty() ? 0 : level_stamp[L];
-  if (stamp == 0 || cellmap_stamp != stamp) {
-    colpart_cell_map(colpart[L]);
-    rowpart_cell_map(rowpart[L]);
-    cellmap_stamp = stamp;
-  }
-  const bool no_wrap = static_cast<int64_t>(mat.n) * mat.m + 11111 < (int64_t{1} << 31) &&
-                       search_running == 1;
-  if (!no_wrap || stamp == 0) return node_invariant_literal(p, L);
-  if (prefix_stamp[L] != stamp) {
-    int64_t part = 0;
-    for (int32_t i = 1; i < L; ++i) {
-      const int32_t c = p.a[i];
-      part += col_cellmap[c] * row_cells_on_column(c);
-    }
-    prefix_value[L] = part % 11111;
-    prefix_stamp[L] = stamp;
-  }
-  const int32_t c = p.a[L];
-  return static_cast<int32_t>((prefix_value[L] + col_cellmap[c] * row_cells_on_column(c)) % 11111);
 }
 
 int32_t node_invariant_rowseq(const ilist& p, int32_t L) {
@@ -906,12 +863,10 @@ void search_setup(int mode) {
   cur_depth = 0;
   ngens = 0;
   for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
-  cellmap_stamp = 0;
   parts_init_unit(colpart[1], rowpart[1], mat);
   if (mode == 1) partition_from_values(colpart[1], start_colours);
   orbits_init_discrete();
   orbits_cell_map();
-  fixing_cache_reset();
 
   levels.assign(static_cast<std::size_t>(cap_levels) + 1, level_state{});
   active_depth = 0;
