@@ -153,11 +153,6 @@ void fit(std::vector<int32_t>& v, std::size_t n) {
 // a pass can be added in any order.
 constexpr int32_t kWrapFree = 20000;
 
-inline uint64_t hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
-  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
-  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
-  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
-}
 
 // Splits cell id of side s by the counts of its touched elements (the others
 // count 0): pieces in increasing count, each increasing; adds the pieces to
@@ -180,19 +175,19 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
     std::sort(buf, buf + k, before);
   }
   if (k == z && cnt[buf[0]] == cnt[buf[k - 1]]) {
-    trace_hash = hash_step(trace_hash, mult, 1, z, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
     return;
   }
   // Hash of the pieces, in order.
   int32_t rel = 1;
   if (k < z) {
-    trace_hash = hash_step(trace_hash, mult, 1, z - k, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, 1, z - k, mod);
     rel = z - k + 1;
   }
   for (int32_t i = 0; i < k;) {
     int32_t j = i;
     while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
-    trace_hash = hash_step(trace_hash, mult, rel, j - i, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, rel, j - i, mod);
     rel += j - i;
     i = j;
   }
@@ -303,7 +298,7 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
       if (sc.cell_mark[id] == token) {
         split_cell(s, sc, id, mult, mod, columns);
       } else {
-        trace_hash = hash_step(trace_hash, mult, 1, z, mod);
+        trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
       }
     }
     pos += z;

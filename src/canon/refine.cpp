@@ -91,16 +91,6 @@ bool incidence_lists_build(bool any_density) {
 
 namespace {
 
-// (h + mult * start * size) mod `mod`: the product wraps in 32-bit signed
-// arithmetic, the sum and the remainder are taken in unsigned 64-bit
-// arithmetic. Written without signed overflow: the exact product (below 2^63)
-// is truncated to 32 bits and sign-extended.
-inline uint64_t hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
-  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
-  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
-  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
-}
-
 // The pieces of a cell whose counts are in split_count[1..sz]: histogram,
 // pieces in increasing count, hash contributions, stable counting sort of
 // `el` into piece_elems (left untouched when the cell is one piece). Returns
@@ -112,7 +102,7 @@ inline int32_t pieces_from_counts(const int32_t* el, int32_t sz, int32_t minv, i
   if (minv == maxv) {
     piece_start[1] = 1;
     piece_size[1] = sz;
-    trace_hash = hash_step(trace_hash, mult, 1, sz, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, 1, sz, mod);
     return 1;
   }
   int32_t* hist = split_hist.data();
@@ -127,7 +117,7 @@ inline int32_t pieces_from_counts(const int32_t* el, int32_t sz, int32_t minv, i
     ++pieces;
     piece_start[pieces] = b;
     piece_size[pieces] = h;
-    trace_hash = hash_step(trace_hash, mult, b, h, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, b, h, mod);
     pos[v] = b;
     b += h;
   }

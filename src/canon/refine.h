@@ -19,6 +19,16 @@ namespace kodra {
 
 extern uint64_t trace_hash;  // reset by every refine_equitable
 
+// One piece of a split: (h + mult * start * size) mod `mod`, the product
+// wrapping in 32-bit signed arithmetic, the sum and the remainder taken in
+// unsigned 64-bit arithmetic. Written without signed overflow: the exact
+// product (below 2^63) is truncated to 32 bits and sign-extended.
+inline uint64_t trace_hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
+  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
+  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
+}
+
 // Incidence lists of `mat`: the rows with a 1 in column c are
 // incidence_col_rows[incidence_col_start[c] .. incidence_col_start[c+1]-1],
 // the columns with a 1 in row r likewise in incidence_row_*, each increasing.
