@@ -311,12 +311,22 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
 // order; empty when nothing split.
 void refine_step(live_side& s, pass_scratch& sc, const live_side& o, const std::vector<int32_t>& in,
                  std::vector<int32_t>& out, const std::vector<int32_t>& adj_start, const std::vector<int32_t>& adj,
-                 int64_t mult, uint64_t mod, bool columns) {
+                 int64_t mult, uint64_t mod, bool columns, bool all_cells = false) {
   ++step_token;
   out.clear();
   split_origins.clear();
   const int32_t before = s.ncells;
-  for (int32_t splitter : in) split_by(s, sc, o, splitter, adj_start, adj, mult, mod, columns);
+  for (int32_t splitter : in) {
+    if (splitter != 0) {
+      split_by(s, sc, o, splitter, adj_start, adj, mult, mod, columns);
+    } else if (s.nonsingle > 0) {  // an empty cell: every count is 0, every cell one piece
+      trace_hash = (trace_hash + static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle)) % mod;
+    }
+  }
+  if (all_cells) {  // every resulting cell is a splitter of the next step
+    for (int32_t pos = 1; pos <= s.N; pos += s.size[s.cell_at[pos]]) out.push_back(s.cell_at[pos]);
+    return;
+  }
   if (s.ncells == before) return;
   std::sort(split_origins.begin(), split_origins.end(),
             [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
@@ -375,6 +385,24 @@ void load_side(live_side& s, const opart& p) {
   }
   s.ncells = id;
   s.free_id = id + 1;
+}
+
+// The steps after the first two: rows by the column splitters in
+// splitters_a, columns by the row splitters in splitters_b, until a step
+// splits nothing or leaves no splitters.
+void refine_loop() {
+  live_side& C = live_cols;
+  live_side& R = live_rows;
+  std::vector<int32_t>& cs = splitters_a;
+  std::vector<int32_t>& rs = splitters_b;
+  while (!cs.empty()) {
+    const int32_t rows_before = R.ncells;
+    refine_step(R, sc_rows, C, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false);
+    if (R.ncells == rows_before || rs.empty()) break;
+    const int32_t cols_before = C.ncells;
+    refine_step(C, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true);
+    if (C.ncells == cols_before) break;
+  }
 }
 
 }  // namespace
@@ -460,21 +488,26 @@ void live_individualize_and_refine(int32_t x) {
   put(C.nonsingle, C.nonsingle - (z == 2 ? 2 : 1));
 
   trace_hash = 0;
-  std::vector<int32_t>& cs = splitters_a;  // column cells, by which the rows are refined next
-  std::vector<int32_t>& rs = splitters_b;  // row cells, by which the columns are refined next
-  cs.assign(1, nx);
-  auto row_step = [&] { refine_step(R, sc_rows, C, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false); };
-  auto col_step = [&] { refine_step(C, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true); };
-  row_step();
-  col_step();
-  while (!cs.empty()) {
-    const int32_t rows_before = R.ncells;
-    row_step();
-    if (R.ncells == rows_before || rs.empty()) break;
-    const int32_t cols_before = C.ncells;
-    col_step();
-    if (C.ncells == cols_before) break;
-  }
+  splitters_a.assign(1, nx);
+  refine_step(R, sc_rows, C, splitters_a, splitters_b, incidence_col_start, incidence_col_rows, 3, 11, false);
+  refine_step(C, sc_cols, R, splitters_b, splitters_a, incidence_row_start, incidence_row_cols, 5, 33, true);
+  refine_loop();
+}
+
+void live_refine_root(const opart& C) {
+  live_side& R = live_rows;
+  std::vector<int32_t>& cs = splitters_a;
+  std::vector<int32_t>& rs = splitters_b;
+  // Every column cell is a splitter, empty ones (colours no column has) too:
+  // they split nothing but count in the hash. Column cell ids follow the order
+  // of C's non-empty cells (live_load).
+  cs.clear();
+  int32_t id = 0;
+  for (int32_t i = 1; i <= C.ncells; ++i) cs.push_back(C.size[i] == 0 ? 0 : ++id);
+  trace_hash = 0;
+  refine_step(R, sc_rows, live_cols, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false, true);
+  refine_step(live_cols, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true, true);
+  refine_loop();
 }
 
 void live_to_opart(const live_side& s, opart& p) {

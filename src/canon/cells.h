@@ -45,6 +45,11 @@ extern live_side live_cols, live_rows;
 // incidence lists of `mat` (incidence_lists_build(true), refine.h).
 void live_load(const opart& C, const opart& R);
 
+// Refines the live pair just loaded from C (the initial column cells, empty
+// ones included, and one row cell) as refine_equitable in mode 0; sets
+// trace_hash.
+void live_refine_root(const opart& C);
+
 // Index of the cell holding element e (1 for the first cell).
 int32_t live_cell_index(const live_side& s, int32_t e);
 

@@ -890,9 +890,9 @@ void search_setup(int mode) {
 
 bool first_path(int32_t& level) {
   int32_t L = 1;
-  refine_equitable(colpart[1], rowpart[1], 0);
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
+  live_refine_root(colpart[1]);
   invariant_setup();
   levels[1] = level_state{};
   levels[1].prefix_known = true;  // no path above the root

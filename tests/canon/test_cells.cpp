@@ -107,6 +107,30 @@ TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
   compare_paths(kodra_test::random_regular_bipartite(40, 3, 4), {}, 10, 6);
 }
 
+TEST(LiveCells, RootRefinementAgreesWithThePlainOne) {
+  // Colours 1..k drawn at random leave some colours empty: such cells count
+  // in the first step's hash.
+  for (uint32_t s = 1; s <= 60; ++s) {
+    const int m = 1 + static_cast<int>(s % 7), n = 1 + static_cast<int>((s * 5) % 17);
+    kodra_test::load_into_mat(kodra_test::random_matrix(m, n, 0.1 + 0.013 * (s % 60), s));
+    canonmem_ensure(30, 30);
+    ASSERT_TRUE(incidence_lists_build(true));
+    std::mt19937 gen(s);
+    const int k = 1 + static_cast<int>(s % 4) % n;
+    for (int c = 1; c <= n; ++c) start_colours[c] = s % 5 == 0 ? 1 : 1 + static_cast<int>(gen() % static_cast<uint32_t>(k));
+    parts_init_unit(colpart[1], rowpart[1], mat);
+    partition_from_values(colpart[1], start_colours);
+    live_load(colpart[1], rowpart[1]);
+    live_refine_root(colpart[1]);
+    const uint64_t live_hash = trace_hash;
+    refine_equitable(colpart[1], rowpart[1], 0);
+    EXPECT_EQ(live_hash, trace_hash) << s;
+    EXPECT_EQ(live_cells(live_cols), cells_of(colpart[1])) << s;
+    EXPECT_EQ(live_cells(live_rows), cells_of(rowpart[1])) << s;
+    incidence_lists_valid = 0;
+  }
+}
+
 TEST(LiveCells, HashProductsBeyond31BitsAgree) {
   // Row 1 meets all 50000 columns, rows 2 and 3 disjoint halves: all columns
   // are alike; individualising one splits rows 2 and 3, and the other 49999
