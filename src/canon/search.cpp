@@ -768,21 +768,27 @@ void live_leaf_rows() {
   }
 }
 
+// Rows take their incidences' positions column position by column
+// position, so every row's list comes out increasing.
 void store_leaf(stored_leaf& leaf) {
   live_to_opart(live_cols, *leaf.cols);
   live_to_opart(live_rows, *leaf.rows);
-  const int32_t m = mat.m;
+  const int32_t m = mat.m, n = mat.n;
   leaf.off.resize(static_cast<std::size_t>(m) + 2);
   leaf.pos.resize(incidence_row_cols.size());
+  int32_t* fill = row_buf.data();  // by row: next free entry of its list
   int32_t k = 0;
   for (int32_t i = 1; i <= m; ++i) {
-    leaf.off[i] = k;
     const int32_t r = leaf.rows->elements[i];
-    for (int32_t e = incidence_row_start[r]; e < incidence_row_start[r + 1]; ++e)
-      leaf.pos[k++] = live_col_position(incidence_row_cols[e]);
-    std::sort(leaf.pos.begin() + leaf.off[i], leaf.pos.begin() + k);
+    leaf.off[i] = k;
+    fill[r] = k;
+    k += incidence_row_start[r + 1] - incidence_row_start[r];
   }
   leaf.off[m + 1] = k;
+  for (int32_t p = 1; p <= n; ++p) {
+    const int32_t c = leaf.cols->elements[p];
+    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) leaf.pos[fill[incidence_col_rows[e]]++] = p;
+  }
 }
 
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
@@ -879,7 +885,7 @@ void search_setup(int mode) {
   walk.resize(static_cast<std::size_t>(n) + 1);
   leaf_rows.resize(static_cast<std::size_t>(m) + 1);
   pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
-  row_buf.resize(static_cast<std::size_t>(n) + 1);
+  row_buf.resize(static_cast<std::size_t>(std::max(n, m)) + 1);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
   first_leaf.cols = &first_leaf_cols;
@@ -961,7 +967,10 @@ void search_body(int mode) {
   list_copy(first_leaf_path, path);
   live_leaf_rows();
   store_leaf(best_leaf);
-  store_leaf(first_leaf);
+  live_to_opart(live_cols, first_leaf_cols);
+  live_to_opart(live_rows, first_leaf_rows);
+  first_leaf.off = best_leaf.off;
+  first_leaf.pos = best_leaf.pos;
   ngens = 0;
 
   int32_t o = 1;
