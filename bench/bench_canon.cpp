@@ -12,11 +12,8 @@
 // Run: kodra_bench [Google Benchmark flags, e.g. --benchmark_filter=STS];
 // a summary table follows the usual benchmark output.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,24 +76,7 @@ nauty_figures dreadnaut_labelling(const Matrix& M, int runs) {
   std::string input = "As\n" + kodra_test::dreadnaut_graph_text(M);
   input += "f=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) +
            "]\n-a -m +c M=" + std::to_string(runs) + " x q\n";
-  std::string path = (std::filesystem::temp_directory_path() / "kodra_bench_XXXXXX").string();
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return out;
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
-  std::FILE* p = popen(cmd.c_str(), "r");
-  std::string text;
-  if (p) {
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-    pclose(p);
-  }
-  std::remove(name.data());
+  const std::string text = kodra_test::dreadnaut_run(input);
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {

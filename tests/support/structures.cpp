@@ -525,6 +525,28 @@ std::string dreadnaut_graph_text(const Matrix& M) {
   return text + ".\n";
 }
 
+std::string dreadnaut_run(const std::string& input) {
+  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return "";
+  std::FILE* f = fdopen(fd, "w");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
+  std::FILE* out = popen(cmd.c_str(), "r");
+  std::string text;
+  if (out) {
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, got);
+    pclose(out);
+  }
+  std::remove(name.data());
+  return text;
+}
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<int>& column_colours) {
   NautyResult res;
   if (M.empty() || M[0].empty()) {
@@ -549,28 +571,11 @@ NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<i
   }
   input += std::string("-a +m ") + (canonical ? "+c" : "-c") + " x o q\n";
 
-  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    res.error = "cannot create a temporary file";
+  std::string text = dreadnaut_run(input);
+  if (text.empty()) {
+    res.error = "dreadnaut did not run";
     return res;
   }
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-
-  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
-  std::FILE* out = popen(cmd.c_str(), "r");
-  std::string text;
-  if (out) {
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, got);
-    pclose(out);
-  }
-  std::remove(name.data());
 
   std::string order = "1";
   bool have_summary = false, after_time = false;

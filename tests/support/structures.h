@@ -98,6 +98,10 @@ struct NautyResult {
 // own line, before any partition or command.
 std::string dreadnaut_graph_text(const Matrix& M);
 
+// Runs dreadnaut on the given input text (from a temporary file) and returns
+// what it printed; empty when it could not be run.
+std::string dreadnaut_run(const std::string& input);
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical = false,
                             const std::vector<int>& column_colours = {});
 
