@@ -32,7 +32,15 @@ void orbits_cell_map() {
 
 int orbits_join_automorphism() {
   const int32_t n = mat.n;
-  orbits_cell_map();
+  // Most automorphisms of a search merge nothing: then the partition, and
+  // orbit_min, stay as they are.
+  {
+    const int32_t* g = col_autmap.data();
+    const int32_t* at = orbit_index.data();
+    int32_t c = 1;
+    while (c <= n && at[g[c]] == at[c]) ++c;
+    if (c > n) return 0;
+  }
   int32_t* absorbed = stab_queue.data();
   for (int32_t c = 1; c <= n; ++c) {
     absorbed[c] = 0;

@@ -22,7 +22,9 @@ void orbits_init_discrete();
 void orbits_cell_map();
 // Joins col_orbits with the cycles of col_autmap (whole old orbits absorbed,
 // cells in increasing order of their smallest column, smallest first);
-// rebuilds orbit_min. Returns 1 when orbits merged, else 0.
+// rebuilds orbit_min and orbit_index. Returns 1 when orbits merged, else 0.
+// orbit_index must describe col_orbits (as orbits_cell_map and every join
+// leave it).
 int orbits_join_automorphism();
 // Stores (col_autmap, num.a) as generator ngens + 1; when the store is full,
 // stops the search with search_status 1 and stores nothing. Returns 1 when

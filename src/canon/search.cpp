@@ -755,6 +755,7 @@ stored_leaf best_leaf, first_leaf;
 std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
 std::vector<int64_t> pos_mark;    // by column position: equal-row test marks
 std::vector<int32_t> row_buf;
+std::vector<int32_t> leaf_moved;  // column positions where the compared leaves differ
 int64_t pos_token = 0;
 
 inline int32_t live_col_position(int32_t c) { return live_cols.start[live_cols.cell_of[c]]; }
@@ -796,11 +797,27 @@ void store_leaf(stored_leaf& leaf) {
 // carry the live leaf onto the stored one).
 int live_leaf_compare(const stored_leaf& leaf) {
   const int32_t m = mat.m, n = mat.n;
+  // The column positions where the two leaves hold different columns: a row
+  // that both leaves put at the same position can differ only there.
+  int32_t* moved = leaf_moved.data();
+  int32_t nmoved = 0;
+  const int32_t* other = leaf.cols->elements.data();
+  for (int32_t p = 1; p <= n; ++p) {
+    if (live_cols.head[live_cols.cell_at[p]] != other[p]) moved[nmoved++] = p;
+  }
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
+    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
+    if (r == leaf.rows->elements[i] && nmoved <= e - b) {
+      const uint8_t* row = mat.a[r];
+      for (int32_t k = 0; k < nmoved; ++k) {
+        const bool x = row[live_cols.head[live_cols.cell_at[moved[k]]]] == 1, y = row[other[moved[k]]] == 1;
+        if (x != y) return x ? 1 : 2;
+      }
+      continue;
+    }
     const int32_t* want = leaf.pos.data() + leaf.off[i];
     const int32_t len = leaf.off[i + 1] - leaf.off[i];
-    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
     bool same = e - b == len;
     if (same) {
       ++pos_token;
@@ -818,7 +835,7 @@ int live_leaf_compare(const stored_leaf& leaf) {
       if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
     }
   }
-  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = leaf.cols->elements[live_col_position(c)];
+  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = other[live_col_position(c)];
   for (int32_t i = 1; i <= m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
   return 0;
 }
@@ -886,6 +903,7 @@ void search_setup(int mode) {
   leaf_rows.resize(static_cast<std::size_t>(m) + 1);
   pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
   row_buf.resize(static_cast<std::size_t>(std::max(n, m)) + 1);
+  leaf_moved.resize(static_cast<std::size_t>(n) + 1);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
   first_leaf.cols = &first_leaf_cols;
