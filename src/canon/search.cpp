@@ -749,7 +749,8 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
 struct stored_leaf {
   opart* cols = nullptr;
   opart* rows = nullptr;
-  std::vector<int32_t> off, pos;
+  std::vector<int32_t> off, pos;  // built when the leaf is first compared with
+  bool positions = false;
 };
 stored_leaf best_leaf, first_leaf;
 std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
@@ -769,11 +770,16 @@ void live_leaf_rows() {
   }
 }
 
-// Rows take their incidences' positions column position by column
-// position, so every row's list comes out increasing.
 void store_leaf(stored_leaf& leaf) {
   live_to_opart(live_cols, *leaf.cols);
   live_to_opart(live_rows, *leaf.rows);
+  leaf.positions = false;
+}
+
+// Rows take their incidences' positions column position by column
+// position, so every row's list comes out increasing.
+void leaf_positions(stored_leaf& leaf) {
+  leaf.positions = true;
   const int32_t m = mat.m, n = mat.n;
   leaf.off.resize(static_cast<std::size_t>(m) + 2);
   leaf.pos.resize(incidence_row_cols.size());
@@ -795,8 +801,9 @@ void store_leaf(stored_leaf& leaf) {
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
-int live_leaf_compare(const stored_leaf& leaf) {
+int live_leaf_compare(stored_leaf& leaf) {
   const int32_t m = mat.m, n = mat.n;
+  if (!leaf.positions) leaf_positions(leaf);
   // The column positions where the two leaves hold different columns: a row
   // that both leaves put at the same position can differ only there.
   int32_t* moved = leaf_moved.data();
@@ -985,10 +992,7 @@ void search_body(int mode) {
   list_copy(first_leaf_path, path);
   live_leaf_rows();
   store_leaf(best_leaf);
-  live_to_opart(live_cols, first_leaf_cols);
-  live_to_opart(live_rows, first_leaf_rows);
-  first_leaf.off = best_leaf.off;
-  first_leaf.pos = best_leaf.pos;
+  store_leaf(first_leaf);
   ngens = 0;
 
   int32_t o = 1;
