@@ -15,8 +15,9 @@ namespace {
 // ---- Trail ----
 
 // A write to undo (kind 0: *p := old), a cell start to remove from a side's
-// counts (kind 1 columns, 2 rows; old = the position), or a position whose
-// target-tree entry is to be recomputed after an undo (kind 3).
+// counts (kind 1 columns, 2 rows; old = the position), a position whose
+// target-tree entry is to be recomputed after an undo (kind 3), or a saved
+// list to put back (kinds 4 and 5, below).
 struct trail_entry {
   int32_t* p;
   int32_t old;
@@ -106,23 +107,64 @@ inline int32_t new_cell(live_side& s) {
   return id;
 }
 
+// Saved cells: the first time a level splits a cell that is small against
+// what the split moves, the cell's list is saved whole (kind 4 columns, 5
+// rows: id, size, elements in order, in saved_lists) and its elements are
+// marked with the level's serial; later writes to their links within the
+// level need no trail entry, since the undo puts the saved list back.
+int64_t level_serial = 0;
+std::vector<int32_t> saved_lists;
+
+inline void put_link(live_side& s, std::vector<int32_t>& field, int32_t e, int32_t v) {
+  if (s.saved[e] == level_serial) {
+    field[e] = v;
+  } else {
+    put(field[e], v);
+  }
+}
+
+void save_list(live_side& s, int32_t id) {
+  const std::size_t at = saved_lists.size();
+  if (at + static_cast<std::size_t>(s.size[id]) + 2 > 0x7fffffffu) return;  // offsets fit the trail
+  saved_lists.push_back(id);
+  saved_lists.push_back(s.size[id]);
+  for (int32_t e = s.head[id]; e != 0; e = s.next[e]) {
+    saved_lists.push_back(e);
+    s.saved[e] = level_serial;
+  }
+  push_entry(nullptr, static_cast<int32_t>(at), &s == &live_cols ? 4 : 5);
+}
+
+void restore_list(live_side& s, int32_t at) {
+  const int32_t id = saved_lists[static_cast<std::size_t>(at)];
+  const int32_t z = saved_lists[static_cast<std::size_t>(at) + 1];
+  const int32_t* el = saved_lists.data() + at + 2;
+  s.head[id] = el[0];
+  for (int32_t i = 0; i < z; ++i) {
+    s.prev[el[i]] = i > 0 ? el[i - 1] : 0;
+    s.next[el[i]] = i + 1 < z ? el[i + 1] : 0;
+    s.cell_of[el[i]] = id;
+  }
+  saved_lists.resize(static_cast<std::size_t>(at));
+}
+
 inline void unlink(live_side& s, int32_t id, int32_t e) {
   const int32_t p = s.prev[e], q = s.next[e];
   if (p != 0) {
-    put(s.next[p], q);
+    put_link(s, s.next, p, q);
   } else {
     put(s.head[id], q);
   }
-  if (q != 0) put(s.prev[q], p);
+  if (q != 0) put_link(s, s.prev, q, p);
 }
 
 // Makes the elements el[0..count-1] (increasing) the list of cell id.
 inline void link_list(live_side& s, int32_t id, const int32_t* el, int32_t count, bool move) {
   put(s.head[id], el[0]);
   for (int32_t i = 0; i < count; ++i) {
-    put(s.prev[el[i]], i > 0 ? el[i - 1] : 0);
-    put(s.next[el[i]], i + 1 < count ? el[i + 1] : 0);
-    if (move) put(s.cell_of[el[i]], id);
+    put_link(s, s.prev, el[i], i > 0 ? el[i - 1] : 0);
+    put_link(s, s.next, el[i], i + 1 < count ? el[i + 1] : 0);
+    if (move) put_link(s, s.cell_of, el[i], id);
   }
 }
 
@@ -157,12 +199,40 @@ constexpr int32_t kWrapFree = 20000;
 // Splits cell id of side s by the counts of its touched elements (the others
 // count 0): pieces in increasing count, each increasing; adds the pieces to
 // trace_hash.
-void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64_t mod, bool columns) {
+// The side a step splits (the columns or the rows) and its constants.
+template <bool columns>
+struct side_of {
+  static constexpr int64_t mult = columns ? 5 : 3;
+  static constexpr uint64_t mod = columns ? 33 : 11;
+  static live_side& s() { return columns ? live_cols : live_rows; }
+  static pass_scratch& sc() { return columns ? sc_cols : sc_rows; }
+  static const live_side& other() { return columns ? live_rows : live_cols; }
+  // The incidence lists of the other side's elements.
+  static const std::vector<int32_t>& adj_start() { return columns ? incidence_row_start : incidence_col_start; }
+  static const std::vector<int32_t>& adj() { return columns ? incidence_row_cols : incidence_col_rows; }
+};
+
+template <bool columns>
+void split_cell(int32_t id) {
+  using side = side_of<columns>;
+  constexpr int64_t mult = side::mult;
+  constexpr uint64_t mod = side::mod;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
   const int32_t z = s.size[id], a = s.start[id], k = sc.touched[id];
   int32_t* buf = elem_buf.data();
   int32_t* end = buf;
-  for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) *end++ = e;
   const int32_t* cnt = sc.count.data();
+  int32_t lo = cnt[sc.first[id]], hi = lo;
+  for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) {
+    *end++ = e;
+    lo = std::min(lo, cnt[e]);
+    hi = std::max(hi, cnt[e]);
+  }
+  if (k == z && lo == hi) {  // every element counted alike: one piece
+    trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
+    return;
+  }
   auto before = [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; };
   if (k <= 16) {
     for (int32_t i = 1; i < k; ++i) {
@@ -173,10 +243,6 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
     }
   } else {
     std::sort(buf, buf + k, before);
-  }
-  if (k == z && cnt[buf[0]] == cnt[buf[k - 1]]) {
-    trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
-    return;
   }
   // Hash of the pieces, in order.
   int32_t rel = 1;
@@ -204,6 +270,7 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
     sc.origin_size[org] = z;
     split_origins.push_back(org);
   }
+  if (s.saved[buf[0]] != level_serial && z <= 4 * k + 8) save_list(s, id);
   int32_t pieces = 1, single = 0;
   int32_t pos = a, i = 0;
   if (k < z) {
@@ -248,9 +315,16 @@ void split_cell(live_side& s, pass_scratch& sc, int32_t id, int64_t mult, uint64
 // Splits every cell of side s by cell `splitter` of side o: the count of an
 // element is the number of elements of the splitter it is incident with,
 // through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]).
-void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitter,
-              const std::vector<int32_t>& adj_start, const std::vector<int32_t>& adj, int64_t mult,
-              uint64_t mod, bool columns) {
+template <bool columns>
+void split_by(int32_t splitter) {
+  using side = side_of<columns>;
+  constexpr int64_t mult = side::mult;
+  constexpr uint64_t mod = side::mod;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
+  const live_side& o = side::other();
+  const std::vector<int32_t>& adj_start = side::adj_start();
+  const std::vector<int32_t>& adj = side::adj();
   if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
   ++token;
   touched_cells.clear();
@@ -287,7 +361,7 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
     if (touched_cells.size() > 1)
       std::sort(touched_cells.begin(), touched_cells.end(),
                 [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
-    for (int32_t id : touched_cells) split_cell(s, sc, id, mult, mod, columns);
+    for (int32_t id : touched_cells) split_cell<columns>(id);
     return;
   }
   // Large cells: the contributions in cell order, as the plain refinement.
@@ -296,7 +370,7 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
     const int32_t z = s.size[id];
     if (z >= 2) {
       if (sc.cell_mark[id] == token) {
-        split_cell(s, sc, id, mult, mod, columns);
+        split_cell<columns>(id);
       } else {
         trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
       }
@@ -309,18 +383,20 @@ void split_by(live_side& s, pass_scratch& sc, const live_side& o, int32_t splitt
 // cell order); `out` := for every cell of s that split, its pieces except one
 // largest (the first largest, or the last on the columns side), in cell
 // order; empty when nothing split.
-void refine_step(live_side& s, pass_scratch& sc, const live_side& o, const std::vector<int32_t>& in,
-                 std::vector<int32_t>& out, const std::vector<int32_t>& adj_start, const std::vector<int32_t>& adj,
-                 int64_t mult, uint64_t mod, bool columns, bool all_cells = false) {
+template <bool columns>
+void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool all_cells = false) {
+  using side = side_of<columns>;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
   ++step_token;
   out.clear();
   split_origins.clear();
   const int32_t before = s.ncells;
   for (int32_t splitter : in) {
     if (splitter != 0) {
-      split_by(s, sc, o, splitter, adj_start, adj, mult, mod, columns);
+      split_by<columns>(splitter);
     } else if (s.nonsingle > 0) {  // an empty cell: every count is 0, every cell one piece
-      trace_hash = (trace_hash + static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle)) % mod;
+      trace_hash = (trace_hash + static_cast<uint64_t>(side::mult) * static_cast<uint64_t>(s.nonsingle)) % side::mod;
     }
   }
   if (all_cells) {  // every resulting cell is a splitter of the next step
@@ -350,6 +426,7 @@ void size_side(live_side& s, int32_t N) {
   s.N = N;
   for (std::vector<int32_t>* v : {&s.cell_of, &s.next, &s.prev, &s.start, &s.size, &s.head, &s.cell_at, &s.fenwick})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
+  s.saved.assign(static_cast<std::size_t>(N) + 2, 0);
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
@@ -397,10 +474,10 @@ void refine_loop() {
   std::vector<int32_t>& rs = splitters_b;
   while (!cs.empty()) {
     const int32_t rows_before = R.ncells;
-    refine_step(R, sc_rows, C, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false);
+    refine_step<false>(cs, rs);
     if (R.ncells == rows_before || rs.empty()) break;
     const int32_t cols_before = C.ncells;
-    refine_step(C, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true);
+    refine_step<true>(rs, cs);
     if (C.ncells == cols_before) break;
   }
 }
@@ -424,6 +501,8 @@ void live_load(const opart& C, const opart& R) {
   tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
   tree_stale.clear();
   trail_top = 0;
+  level_serial = 0;  // the root's splits are never undone: nothing of them is kept
+  saved_lists.clear();
   if (trail_store.size() < 4 * static_cast<std::size_t>(n + m) + 1024)
     trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
 }
@@ -456,6 +535,12 @@ void live_undo(int64_t mark) {
       case 2:
         fenwick_add(live_rows, t.old, -1);
         break;
+      case 4:
+        restore_list(live_cols, t.old);
+        break;
+      case 5:
+        restore_list(live_rows, t.old);
+        break;
       default:
         mark_stale(t.old);
         break;
@@ -465,8 +550,8 @@ void live_undo(int64_t mark) {
 
 void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
-  live_side& R = live_rows;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
+  ++level_serial;
   live_new_col_starts.clear();
   live_new_row_cells.clear();
   live_new_row_parents.clear();
@@ -489,13 +574,12 @@ void live_individualize_and_refine(int32_t x) {
 
   trace_hash = 0;
   splitters_a.assign(1, nx);
-  refine_step(R, sc_rows, C, splitters_a, splitters_b, incidence_col_start, incidence_col_rows, 3, 11, false);
-  refine_step(C, sc_cols, R, splitters_b, splitters_a, incidence_row_start, incidence_row_cols, 5, 33, true);
+  refine_step<false>(splitters_a, splitters_b);
+  refine_step<true>(splitters_b, splitters_a);
   refine_loop();
 }
 
 void live_refine_root(const opart& C) {
-  live_side& R = live_rows;
   std::vector<int32_t>& cs = splitters_a;
   std::vector<int32_t>& rs = splitters_b;
   // Every column cell is a splitter, empty ones (colours no column has) too:
@@ -505,8 +589,8 @@ void live_refine_root(const opart& C) {
   int32_t id = 0;
   for (int32_t i = 1; i <= C.ncells; ++i) cs.push_back(C.size[i] == 0 ? 0 : ++id);
   trace_hash = 0;
-  refine_step(R, sc_rows, live_cols, cs, rs, incidence_col_start, incidence_col_rows, 3, 11, false, true);
-  refine_step(live_cols, sc_cols, R, rs, cs, incidence_row_start, incidence_row_cols, 5, 33, true, true);
+  refine_step<false>(cs, rs, true);
+  refine_step<true>(rs, cs, true);
   refine_loop();
 }
 

@@ -32,6 +32,7 @@ struct live_side {
   std::vector<int32_t> start, size, head;  // by cell id
   std::vector<int32_t> cell_at;      // by position: id of the cell starting there (0: none)
   std::vector<int32_t> fenwick;      // over positions: 1 at every cell start
+  std::vector<int64_t> saved;        // by element: serial of the level that saved its cell's list
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use

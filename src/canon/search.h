@@ -26,11 +26,14 @@ struct search_counts {
 };
 extern search_counts search_stats;
 
-// One complete search with the current capacities (mode 1: initial column
-// colours from start_colours). Stops early with search_status 3 or 1.
+// One complete search (mode 1: initial column colours from start_colours),
+// on the live partitions of cells.h. The level and generator capacities grow
+// while it runs, so it ends with search_status 0 (a status 1 or 3 would come
+// only from a generator_store called without room).
 void canon_search(int mode);
-// First descent from the root to a leaf; false when it reached the level
-// capacity (search_status 3). The leaf is at level `level` (depth level - 1).
+// Root refinement and first descent to a leaf, on the live partitions (called
+// by canon_search after its set-up); true. The leaf is at level `level`
+// (depth level - 1).
 bool first_path(int32_t& level);
 
 // Target := the first cell of greatest size.
