@@ -41,14 +41,33 @@ inline void put(int32_t& ref, int32_t v) {
 
 // ---- Cell starts: a Fenwick tree over positions ----
 
+// Changes reach the tree when a cell index is asked for: most refined nodes
+// are pruned or leaves and never ask, and their changes cancel on the undo.
 inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
-  for (int32_t i = pos; i <= s.N; i += i & -i) s.fenwick[i] += d;
+  if (s.pending[pos] == 0) s.pending_list.push_back(pos);
+  s.pending[pos] += d;
 }
 
-inline int32_t fenwick_prefix(const live_side& s, int32_t pos) {
+inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
+  for (int32_t p : s.pending_list) {
+    const int32_t d = s.pending[p];
+    s.pending[p] = 0;
+    for (int32_t i = p; d != 0 && i <= s.N; i += i & -i) s.fenwick[i] += d;
+  }
+  s.pending_list.clear();
   int32_t r = 0;
   for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
   return r;
+}
+
+// A cell made by the level being refined needs no trail entry for its own
+// fields: the undo frees its id.
+inline void put_cell(live_side& s, std::vector<int32_t>& field, int32_t id, int32_t v) {
+  if (id >= s.fresh_from) {
+    field[id] = v;
+  } else {
+    put(field[id], v);
+  }
 }
 
 // ---- Target: first largest column cell, a tournament tree over positions ----
@@ -153,14 +172,14 @@ inline void unlink(live_side& s, int32_t id, int32_t e) {
   if (p != 0) {
     put_link(s, s.next, p, q);
   } else {
-    put(s.head[id], q);
+    put_cell(s, s.head, id, q);
   }
   if (q != 0) put_link(s, s.prev, q, p);
 }
 
 // Makes the elements el[0..count-1] (increasing) the list of cell id.
 inline void link_list(live_side& s, int32_t id, const int32_t* el, int32_t count, bool move) {
-  put(s.head[id], el[0]);
+  put_cell(s, s.head, id, el[0]);
   for (int32_t i = 0; i < count; ++i) {
     put_link(s, s.prev, el[i], i > 0 ? el[i - 1] : 0);
     put_link(s, s.next, el[i], i + 1 < count ? el[i + 1] : 0);
@@ -275,13 +294,13 @@ void split_cell(int32_t id) {
   int32_t pos = a, i = 0;
   if (k < z) {
     for (int32_t t = 0; t < k; ++t) unlink(s, id, buf[t]);
-    put(s.size[id], z - k);
+    put_cell(s, s.size, id, z - k);
     pos = a + z - k;
     single += z - k == 1;
   } else {
     int32_t j = 0;
     while (j < k && cnt[buf[j]] == cnt[buf[0]]) ++j;
-    put(s.size[id], j);
+    put_cell(s, s.size, id, j);
     link_list(s, id, buf, j, false);
     pos = a + j;
     single += j == 1;
@@ -292,8 +311,8 @@ void split_cell(int32_t id) {
     int32_t j = i;
     while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
     const int32_t nid = new_cell(s);
-    put(s.start[nid], pos);
-    put(s.size[nid], j - i);
+    s.start[nid] = pos;  // a new cell: its id is freed by the undo
+    s.size[nid] = j - i;
     link_list(s, nid, buf + i, j - i, true);
     add_start(s, pos, nid);
     if (columns) column_start_changed(pos);
@@ -427,6 +446,9 @@ void size_side(live_side& s, int32_t N) {
   for (std::vector<int32_t>* v : {&s.cell_of, &s.next, &s.prev, &s.start, &s.size, &s.head, &s.cell_at, &s.fenwick})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
   s.saved.assign(static_cast<std::size_t>(N) + 2, 0);
+  s.pending.assign(static_cast<std::size_t>(N) + 2, 0);
+  s.pending_list.clear();
+  s.fresh_from = 0x7fffffff;  // the root's refinement logs every write
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
@@ -507,7 +529,7 @@ void live_load(const opart& C, const opart& R) {
     trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
 }
 
-int32_t live_cell_index(const live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
+int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
 int32_t live_target_cell() {
   for (int32_t pos : tree_stale) {
@@ -552,6 +574,8 @@ void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
   ++level_serial;
+  live_cols.fresh_from = live_cols.free_id;
+  live_rows.fresh_from = live_rows.free_id;
   live_new_col_starts.clear();
   live_new_row_cells.clear();
   live_new_row_parents.clear();

@@ -33,6 +33,8 @@ struct live_side {
   std::vector<int32_t> cell_at;      // by position: id of the cell starting there (0: none)
   std::vector<int32_t> fenwick;      // over positions: 1 at every cell start
   std::vector<int64_t> saved;        // by element: serial of the level that saved its cell's list
+  std::vector<int32_t> pending, pending_list;  // cell-start changes not yet in `fenwick`
+  int32_t fresh_from = 0x7fffffff;   // ids from here on were made by the level being refined
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
@@ -52,7 +54,7 @@ void live_load(const opart& C, const opart& R);
 void live_refine_root(const opart& C);
 
 // Index of the cell holding element e (1 for the first cell).
-int32_t live_cell_index(const live_side& s, int32_t e);
+int32_t live_cell_index(live_side& s, int32_t e);
 
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();
