@@ -14,29 +14,23 @@ namespace {
 
 // ---- Trail ----
 
-// A write to undo (kind 0: *p := old), a cell start to remove from a side's
-// counts (kind 1 columns, 2 rows; old = the position), a position whose
-// target-tree entry is to be recomputed after an undo (kind 3), or a saved
-// list to put back (kinds 4 and 5, below).
-struct trail_entry {
-  int32_t* p;
-  int32_t old;
-  int32_t kind;
+// One split: cell id covered positions a .. a + z - 1 before it, and the
+// side's counts then. Undoing it gives the id back to every element of its
+// pieces; the order of the elements inside the cell stays as the split left
+// it (it carries no meaning).
+struct split_entry {
+  int32_t id, a, z;
+  int32_t free_before, ncells_before, nonsingle_before;
+  int32_t columns;
 };
-// The trail is trail_store[0 .. trail_top - 1]; it grows by doubling (not
-// per node once it has reached the size of the deepest path's writes).
-std::vector<trail_entry> trail_store;
+// The trail is trail[0 .. trail_top - 1]; it grows by doubling (not per node
+// once it has reached the length of the deepest path's splits).
+std::vector<split_entry> trail;
 std::size_t trail_top = 0;
 
-inline void push_entry(int32_t* p, int32_t old, int32_t kind) {
-  if (trail_top == trail_store.size()) trail_store.resize(2 * trail_store.size() + 1024);
-  trail_store[trail_top++] = {p, old, kind};
-}
-
-inline void put(int32_t& ref, int32_t v) {
-  if (ref == v) return;
-  push_entry(&ref, ref, 0);
-  ref = v;
+inline void push_split(const live_side& s, int32_t id, bool columns) {
+  if (trail_top == trail.size()) trail.resize(2 * trail.size() + 1024);
+  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.ncells, s.nonsingle, columns ? 1 : 0};
 }
 
 // ---- Cell starts: a Fenwick tree over positions ----
@@ -49,25 +43,17 @@ inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
 }
 
 inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
-  for (int32_t p : s.pending_list) {
-    const int32_t d = s.pending[p];
-    s.pending[p] = 0;
-    for (int32_t i = p; d != 0 && i <= s.N; i += i & -i) s.fenwick[i] += d;
+  if (!s.pending_list.empty()) {
+    for (int32_t p : s.pending_list) {
+      const int32_t d = s.pending[p];
+      s.pending[p] = 0;
+      for (int32_t i = p; d != 0 && i <= s.N; i += i & -i) s.fenwick[i] += d;
+    }
+    s.pending_list.clear();
   }
-  s.pending_list.clear();
   int32_t r = 0;
   for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
   return r;
-}
-
-// A cell made by the level being refined needs no trail entry for its own
-// fields: the undo frees its id.
-inline void put_cell(live_side& s, std::vector<int32_t>& field, int32_t id, int32_t v) {
-  if (id >= s.fresh_from) {
-    field[id] = v;
-  } else {
-    put(field[id], v);
-  }
 }
 
 // ---- Target: first largest column cell, a tournament tree over positions ----
@@ -78,8 +64,8 @@ int32_t tree_base = 1;
 std::vector<uint64_t> tree;
 
 inline uint64_t tree_value(int32_t pos) {
-  const int32_t id = live_cols.cell_at[pos];
-  if (id == 0) return 0;
+  const int32_t id = live_cell_at(live_cols, pos);
+  if (live_cols.start[id] != pos) return 0;
   return (static_cast<uint64_t>(live_cols.size[id]) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
 }
 
@@ -105,119 +91,53 @@ inline void mark_stale(int32_t pos) {
   tree_stale.push_back(pos);
 }
 
-inline void column_start_changed(int32_t pos) {
-  mark_stale(pos);
-  push_entry(nullptr, pos, 3);
-}
-
-// ---- Cells ----
-
-inline void add_start(live_side& s, int32_t pos, int32_t id) {
-  put(s.cell_at[pos], id);
-  fenwick_add(s, pos, 1);
-  const bool columns = &s == &live_cols;
-  push_entry(nullptr, pos, columns ? 1 : 2);
-  if (columns) live_new_col_starts.push_back(pos);
-}
-
-inline int32_t new_cell(live_side& s) {
-  const int32_t id = s.free_id;
-  put(s.free_id, id + 1);
-  return id;
-}
-
-// Saved cells: the first time a level splits a cell that is small against
-// what the split moves, the cell's list is saved whole (kind 4 columns, 5
-// rows: id, size, elements in order, in saved_lists) and its elements are
-// marked with the level's serial; later writes to their links within the
-// level need no trail entry, since the undo puts the saved list back.
-int64_t level_serial = 0;
-std::vector<int32_t> saved_lists;
-
-inline void put_link(live_side& s, std::vector<int32_t>& field, int32_t e, int32_t v) {
-  if (s.saved[e] == level_serial) {
-    field[e] = v;
-  } else {
-    put(field[e], v);
-  }
-}
-
-void save_list(live_side& s, int32_t id) {
-  const std::size_t at = saved_lists.size();
-  if (at + static_cast<std::size_t>(s.size[id]) + 2 > 0x7fffffffu) return;  // offsets fit the trail
-  saved_lists.push_back(id);
-  saved_lists.push_back(s.size[id]);
-  for (int32_t e = s.head[id]; e != 0; e = s.next[e]) {
-    saved_lists.push_back(e);
-    s.saved[e] = level_serial;
-  }
-  push_entry(nullptr, static_cast<int32_t>(at), &s == &live_cols ? 4 : 5);
-}
-
-void restore_list(live_side& s, int32_t at) {
-  const int32_t id = saved_lists[static_cast<std::size_t>(at)];
-  const int32_t z = saved_lists[static_cast<std::size_t>(at) + 1];
-  const int32_t* el = saved_lists.data() + at + 2;
-  s.head[id] = el[0];
-  for (int32_t i = 0; i < z; ++i) {
-    s.prev[el[i]] = i > 0 ? el[i - 1] : 0;
-    s.next[el[i]] = i + 1 < z ? el[i + 1] : 0;
-    s.cell_of[el[i]] = id;
-  }
-  saved_lists.resize(static_cast<std::size_t>(at));
-}
-
-inline void unlink(live_side& s, int32_t id, int32_t e) {
-  const int32_t p = s.prev[e], q = s.next[e];
-  if (p != 0) {
-    put_link(s, s.next, p, q);
-  } else {
-    put_cell(s, s.head, id, q);
-  }
-  if (q != 0) put_link(s, s.prev, q, p);
-}
-
-// Makes the elements el[0..count-1] (increasing) the list of cell id.
-inline void link_list(live_side& s, int32_t id, const int32_t* el, int32_t count, bool move) {
-  put_cell(s, s.head, id, el[0]);
-  for (int32_t i = 0; i < count; ++i) {
-    put_link(s, s.prev, el[i], i > 0 ? el[i - 1] : 0);
-    put_link(s, s.next, el[i], i + 1 < count ? el[i + 1] : 0);
-    if (move) put_link(s, s.cell_of, el[i], id);
-  }
-}
-
 // ---- Splitting ----
 
-// Scratch of the passes (sized by live_load): per element a touch token and
-// count and the link of the touched list of its cell; per cell id its touch
-// token, touched list and count, and the step bookkeeping of its origin.
+// Scratch of the passes (sized by live_load): per element its touch token and
+// count, per cell id its touch token and the number of its elements touched
+// (they stand at the end of the cell), and the step bookkeeping of its origin.
+struct elem_touch {
+  uint32_t mark;
+  int32_t count;
+};
+struct cell_touch {
+  uint32_t mark;
+  int32_t touched;
+};
 struct pass_scratch {
-  std::vector<int64_t> mark;
-  std::vector<int32_t> count, link;
-  std::vector<int64_t> cell_mark;
-  std::vector<int32_t> first, touched;
-  std::vector<int64_t> origin_step;
+  std::vector<elem_touch> elem;
+  std::vector<cell_touch> cell;
+  std::vector<uint32_t> origin_step, split_step;
   std::vector<int32_t> origin, origin_size;
-  std::vector<int64_t> split_step;
 };
 pass_scratch sc_cols, sc_rows;
-std::vector<int32_t> touched_cells, elem_buf, split_origins, splitters_a, splitters_b;
-int64_t token = 0, step_token = 0;
+std::vector<int32_t> touched_cells, elem_buf, count_hist, split_origins, splitters_a, splitters_b;
+uint32_t token = 0, step_token = 0;
 
 void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// A fresh touch token; on wrap-around every mark is cleared first.
+inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
+  if (++t != 0) return;
+  for (pass_scratch* sc : {&a, &b}) {
+    if (steps) {
+      std::fill(sc->origin_step.begin(), sc->origin_step.end(), 0u);
+      std::fill(sc->split_step.begin(), sc->split_step.end(), 0u);
+    } else {
+      for (elem_touch& e : sc->elem) e.mark = 0;
+      for (cell_touch& c : sc->cell) c.mark = 0;
+    }
+  }
+  t = 1;
+}
+
 // Pieces of a cell of size z beyond which a hash product may exceed 31 bits
 // (5 x start x size with start, size up to z): below it, the contributions of
-// a pass can be added in any order.
+// a pass are non-negative and can be added in any order.
 constexpr int32_t kWrapFree = 20000;
 
-
-// Splits cell id of side s by the counts of its touched elements (the others
-// count 0): pieces in increasing count, each increasing; adds the pieces to
-// trace_hash.
 // The side a step splits (the columns or the rows) and its constants.
 template <bool columns>
 struct side_of {
@@ -231,50 +151,70 @@ struct side_of {
   static const std::vector<int32_t>& adj() { return columns ? incidence_row_cols : incidence_col_rows; }
 };
 
+// Orders buf[0 .. k-1] by count (increasing); cnt by element.
+inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t lo, int32_t hi) {
+  if (k <= 16) {
+    for (int32_t i = 1; i < k; ++i) {
+      const int32_t x = buf[i], cx = el[x].count;
+      int32_t j = i;
+      for (; j > 0 && el[buf[j - 1]].count > cx; --j) buf[j] = buf[j - 1];
+      buf[j] = x;
+    }
+    return;
+  }
+  const int32_t range = hi - lo + 1;
+  if (range <= 2 * k + 16) {
+    int32_t* hist = count_hist.data();
+    std::fill(hist, hist + range + 1, 0);
+    for (int32_t i = 0; i < k; ++i) ++hist[el[buf[i]].count - lo + 1];
+    for (int32_t v = 1; v <= range; ++v) hist[v] += hist[v - 1];
+    int32_t* out = elem_buf.data() + k;
+    for (int32_t i = 0; i < k; ++i) out[hist[el[buf[i]].count - lo]++] = buf[i];
+    std::copy(out, out + k, buf);
+    return;
+  }
+  std::sort(buf, buf + k, [el](int32_t x, int32_t y) { return el[x].count < el[y].count; });
+}
+
+// Splits cell id of side s by the counts of its touched elements (the last
+// `touched` of the cell; the others count 0): pieces in increasing count;
+// adds the pieces' hash contributions to acc (wrap-free cells) or to
+// trace_hash in order.
 template <bool columns>
-void split_cell(int32_t id) {
+void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
-  const int32_t z = s.size[id], a = s.start[id], k = sc.touched[id];
+  const elem_touch* el = sc.elem.data();
+  const int32_t z = s.size[id], a = s.start[id], k = sc.cell[id].touched;
+  const int32_t tail = a + z - k;
+  int32_t* lab = s.lab.data();
   int32_t* buf = elem_buf.data();
-  int32_t* end = buf;
-  const int32_t* cnt = sc.count.data();
-  int32_t lo = cnt[sc.first[id]], hi = lo;
-  for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) {
-    *end++ = e;
-    lo = std::min(lo, cnt[e]);
-    hi = std::max(hi, cnt[e]);
+  int32_t lo = el[lab[tail]].count, hi = lo;
+  for (int32_t i = 0; i < k; ++i) {
+    const int32_t e = lab[tail + i];
+    buf[i] = e;
+    lo = std::min(lo, el[e].count);
+    hi = std::max(hi, el[e].count);
   }
+  auto hash = [&acc, wrap_free](int32_t rel, int32_t size) {
+    if (wrap_free) {
+      acc += static_cast<uint64_t>(mult * rel * size);
+    } else {
+      trace_hash = trace_hash_step(trace_hash, mult, rel, size, mod);
+    }
+  };
   if (k == z && lo == hi) {  // every element counted alike: one piece
-    trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
+    hash(1, z);
     return;
   }
-  auto before = [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; };
-  if (k <= 16) {
-    for (int32_t i = 1; i < k; ++i) {
-      const int32_t x = buf[i];
-      int32_t j = i;
-      for (; j > 0 && before(x, buf[j - 1]); --j) buf[j] = buf[j - 1];
-      buf[j] = x;
-    }
-  } else {
-    std::sort(buf, buf + k, before);
-  }
-  // Hash of the pieces, in order.
-  int32_t rel = 1;
-  if (k < z) {
-    trace_hash = trace_hash_step(trace_hash, mult, 1, z - k, mod);
-    rel = z - k + 1;
-  }
-  for (int32_t i = 0; i < k;) {
-    int32_t j = i;
-    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
-    trace_hash = trace_hash_step(trace_hash, mult, rel, j - i, mod);
-    rel += j - i;
-    i = j;
+  sort_by_count(buf, k, el, lo, hi);
+  int32_t* pos = s.pos.data();
+  for (int32_t i = 0; i < k; ++i) {
+    lab[tail + i] = buf[i];
+    pos[buf[i]] = tail + i;
   }
   // Origin of the cell in this step (the cell it was at the step's start).
   int32_t org = id;
@@ -289,51 +229,57 @@ void split_cell(int32_t id) {
     sc.origin_size[org] = z;
     split_origins.push_back(org);
   }
-  if (s.saved[buf[0]] != level_serial && z <= 4 * k + 8) save_list(s, id);
-  int32_t pieces = 1, single = 0;
-  int32_t pos = a, i = 0;
+  push_split(s, id, columns);
+  // The first piece keeps the id: the untouched elements, or the least count.
+  int32_t i = 0, rel = 1, single = 0, pieces = 1;
   if (k < z) {
-    for (int32_t t = 0; t < k; ++t) unlink(s, id, buf[t]);
-    put_cell(s, s.size, id, z - k);
-    pos = a + z - k;
+    hash(1, z - k);
+    rel = z - k + 1;
+    s.size[id] = z - k;
     single += z - k == 1;
   } else {
-    int32_t j = 0;
-    while (j < k && cnt[buf[j]] == cnt[buf[0]]) ++j;
-    put_cell(s, s.size, id, j);
-    link_list(s, id, buf, j, false);
-    pos = a + j;
-    single += j == 1;
-    i = j;
+    while (i < k && el[buf[i]].count == lo) ++i;
+    hash(1, i);
+    rel = i + 1;
+    s.size[id] = i;
+    single += i == 1;
   }
-  if (columns) column_start_changed(a);
+  if (columns) mark_stale(a);
+  int32_t* cell_of = s.cell_of.data();
   while (i < k) {
     int32_t j = i;
-    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
-    const int32_t nid = new_cell(s);
-    s.start[nid] = pos;  // a new cell: its id is freed by the undo
+    const int32_t c = el[buf[i]].count;
+    while (j < k && el[buf[j]].count == c) ++j;
+    const int32_t p = a + rel - 1;
+    hash(rel, j - i);
+    const int32_t nid = s.free_id++;
+    s.start[nid] = p;
     s.size[nid] = j - i;
-    link_list(s, nid, buf + i, j - i, true);
-    add_start(s, pos, nid);
-    if (columns) column_start_changed(pos);
+    for (int32_t t = i; t < j; ++t) cell_of[buf[t]] = nid;
+    fenwick_add(s, p, 1);
     sc.origin_step[nid] = step_token;
     sc.origin[nid] = org;
-    if (!columns) {
+    if (columns) {
+      mark_stale(p);
+      live_new_col_starts.push_back(p);
+    } else {
       live_new_row_cells.push_back(nid);
       live_new_row_parents.push_back(id);
     }
     single += j - i == 1;
     ++pieces;
-    pos += j - i;
+    rel += j - i;
     i = j;
   }
-  put(s.ncells, s.ncells + pieces - 1);
-  put(s.nonsingle, s.nonsingle - single);
+  s.ncells += pieces - 1;
+  s.nonsingle -= single;
 }
 
 // Splits every cell of side s by cell `splitter` of side o: the count of an
 // element is the number of elements of the splitter it is incident with,
 // through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]).
+// A touched element is moved to the end of its cell at once, so the touched
+// elements of a cell are its last ones.
 template <bool columns>
 void split_by(int32_t splitter) {
   using side = side_of<columns>;
@@ -342,59 +288,72 @@ void split_by(int32_t splitter) {
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
   const live_side& o = side::other();
-  const std::vector<int32_t>& adj_start = side::adj_start();
-  const std::vector<int32_t>& adj = side::adj();
+  const int32_t* adj_start = side::adj_start().data();
+  const int32_t* adj = side::adj().data();
   if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
-  ++token;
+  next_token(token, sc_cols, sc_rows, false);
+  const uint32_t tk = token;
   touched_cells.clear();
   int32_t touched_size = 0;
   bool wrap_free = true;
-  for (int32_t x = o.head[splitter]; x != 0; x = o.next[x]) {
+  elem_touch* el = sc.elem.data();
+  cell_touch* ct = sc.cell.data();
+  int32_t* lab = s.lab.data();
+  int32_t* pos = s.pos.data();
+  const int32_t* cell_of = s.cell_of.data();
+  const int32_t* start = s.start.data();
+  const int32_t* size = s.size.data();
+  const int32_t* olab = o.lab.data();
+  for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p) {
+    const int32_t x = olab[p];
     for (int32_t k = adj_start[x], e = adj_start[x + 1]; k < e; ++k) {
       const int32_t y = adj[k];
-      if (sc.mark[y] == token) {
-        ++sc.count[y];
+      elem_touch& ey = el[y];
+      if (ey.mark == tk) {
+        ++ey.count;
         continue;
       }
-      const int32_t id = s.cell_of[y];
-      if (s.size[id] == 1) continue;  // a singleton is one piece: no count, no hash
-      sc.mark[y] = token;
-      sc.count[y] = 1;
-      if (sc.cell_mark[id] != token) {
-        sc.cell_mark[id] = token;
-        sc.first[id] = 0;
-        sc.touched[id] = 0;
+      const int32_t id = cell_of[y];
+      const int32_t z = size[id];
+      if (z == 1) continue;  // a singleton is one piece: no count, no hash
+      ey.mark = tk;
+      ey.count = 1;
+      cell_touch& c = ct[id];
+      if (c.mark != tk) {
+        c.mark = tk;
+        c.touched = 0;
         touched_cells.push_back(id);
-        touched_size += s.size[id];
-        wrap_free = wrap_free && s.size[id] <= kWrapFree;
+        touched_size += z;
+        wrap_free = wrap_free && z <= kWrapFree;
       }
-      sc.link[y] = sc.first[id];
-      sc.first[id] = y;
-      ++sc.touched[id];
+      const int32_t q = start[id] + z - 1 - c.touched++;
+      const int32_t py = pos[y], w = lab[q];
+      lab[q] = y;
+      pos[y] = q;
+      lab[py] = w;
+      pos[w] = py;
     }
   }
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
-    const uint64_t untouched = static_cast<uint64_t>(s.nonsingle - touched_size);
-    trace_hash = (trace_hash + static_cast<uint64_t>(mult) * untouched) % mod;
-    if (touched_cells.size() > 1)
-      std::sort(touched_cells.begin(), touched_cells.end(),
-                [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
-    for (int32_t id : touched_cells) split_cell<columns>(id);
+    uint64_t acc = static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle - touched_size);
+    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true);
+    trace_hash = (trace_hash + acc) % mod;
     return;
   }
   // Large cells: the contributions in cell order, as the plain refinement.
-  for (int32_t pos = 1; pos <= s.N;) {
-    const int32_t id = s.cell_at[pos];
+  uint64_t unused = 0;
+  for (int32_t p = 1; p <= s.N;) {
+    const int32_t id = live_cell_at(s, p);
     const int32_t z = s.size[id];
     if (z >= 2) {
-      if (sc.cell_mark[id] == token) {
-        split_cell<columns>(id);
+      if (ct[id].mark == tk) {
+        split_cell<columns>(id, unused, false);
       } else {
         trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
       }
     }
-    pos += z;
+    p += z;
   }
 }
 
@@ -407,7 +366,7 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
   using side = side_of<columns>;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
-  ++step_token;
+  next_token(step_token, sc_cols, sc_rows, true);
   out.clear();
   split_origins.clear();
   const int32_t before = s.ncells;
@@ -419,66 +378,95 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
     }
   }
   if (all_cells) {  // every resulting cell is a splitter of the next step
-    for (int32_t pos = 1; pos <= s.N; pos += s.size[s.cell_at[pos]]) out.push_back(s.cell_at[pos]);
+    for (int32_t p = 1; p <= s.N;) {
+      const int32_t id = live_cell_at(s, p);
+      out.push_back(id);
+      p += s.size[id];
+    }
     return;
   }
   if (s.ncells == before) return;
-  std::sort(split_origins.begin(), split_origins.end(),
-            [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+  if (split_origins.size() > 1)
+    std::sort(split_origins.begin(), split_origins.end(),
+              [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
   for (int32_t org : split_origins) {
     const int32_t from = s.start[org], to = from + sc.origin_size[org];
     int32_t best = 0, best_size = -1;
-    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
-      const int32_t z = s.size[s.cell_at[pos]];
+    for (int32_t p = from; p < to;) {
+      const int32_t id = live_cell_at(s, p);
+      const int32_t z = s.size[id];
       if (columns ? z >= best_size : z > best_size) {
-        best = s.cell_at[pos];
+        best = id;
         best_size = z;
       }
+      p += z;
     }
-    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
-      if (s.cell_at[pos] != best) out.push_back(s.cell_at[pos]);
+    for (int32_t p = from; p < to;) {
+      const int32_t id = live_cell_at(s, p);
+      if (id != best) out.push_back(id);
+      p += s.size[id];
     }
   }
+}
+
+void undo_split(live_side& s, const split_entry& e) {
+  const int32_t id = e.id, a = e.a, end = e.a + e.z;
+  const bool columns = e.columns != 0;
+  int32_t* cell_of = s.cell_of.data();
+  const int32_t* lab = s.lab.data();
+  for (int32_t p = a; p < end;) {
+    const int32_t c = cell_of[lab[p]];
+    const int32_t z = s.size[c];
+    if (p != a) {
+      fenwick_add(s, p, -1);
+      if (columns) mark_stale(p);
+    }
+    if (c != id)
+      for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
+    p += z;
+  }
+  s.start[id] = a;
+  s.size[id] = e.z;
+  if (columns) mark_stale(a);
+  s.free_id = e.free_before;
+  s.ncells = e.ncells_before;
+  s.nonsingle = e.nonsingle_before;
 }
 
 void size_side(live_side& s, int32_t N) {
   s.N = N;
-  for (std::vector<int32_t>* v : {&s.cell_of, &s.next, &s.prev, &s.start, &s.size, &s.head, &s.cell_at, &s.fenwick})
+  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size, &s.fenwick, &s.pending})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
-  s.saved.assign(static_cast<std::size_t>(N) + 2, 0);
-  s.pending.assign(static_cast<std::size_t>(N) + 2, 0);
   s.pending_list.clear();
-  s.fresh_from = 0x7fffffff;  // the root's refinement logs every write
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
   const std::size_t len = static_cast<std::size_t>(N) + 2;
-  for (std::vector<int64_t>* v : {&sc.mark, &sc.cell_mark, &sc.origin_step, &sc.split_step}) v->assign(len, 0);
-  for (std::vector<int32_t>* v : {&sc.count, &sc.link, &sc.first, &sc.touched, &sc.origin, &sc.origin_size})
-    fit(*v, len);
+  sc.elem.assign(len, elem_touch{0, 0});
+  sc.cell.assign(len, cell_touch{0, 0});
+  sc.origin_step.assign(len, 0);
+  sc.split_step.assign(len, 0);
+  fit(sc.origin, len);
+  fit(sc.origin_size, len);
 }
 
 void load_side(live_side& s, const opart& p) {
   s.ncells = 0;
   s.nonsingle = 0;
-  int32_t id = 0;
+  int32_t id = 0, at = 0;
   for (int32_t i = 1; i <= p.ncells; ++i) {
     const int32_t z = p.size[i];
     if (z == 0) continue;  // only left when no refinement ran (no rows): no index is ever read then
     ++id;
     const int32_t st = p.start[i];
-    int32_t* el = elem_buf.data();
-    std::copy(p.elements.begin() + st, p.elements.begin() + st + z, el);
-    std::sort(el, el + z);
     s.start[id] = st;
     s.size[id] = z;
-    s.head[id] = el[0];
     for (int32_t k = 0; k < z; ++k) {
-      s.cell_of[el[k]] = id;
-      s.prev[el[k]] = k > 0 ? el[k - 1] : 0;
-      s.next[el[k]] = k + 1 < z ? el[k + 1] : 0;
+      const int32_t e = p.elements[st + k];
+      s.lab[++at] = e;
+      s.pos[e] = at;
+      s.cell_of[e] = id;
     }
-    s.cell_at[st] = id;
     fenwick_add(s, st, 1);
     if (z >= 2) s.nonsingle += z;
   }
@@ -508,11 +496,13 @@ void refine_loop() {
 
 void live_load(const opart& C, const opart& R) {
   const int32_t n = mat.n, m = mat.m;
-  fit(elem_buf, static_cast<std::size_t>(std::max(n, m)) + 2);
+  fit(elem_buf, 2 * static_cast<std::size_t>(std::max(n, m)) + 4);
+  fit(count_hist, 2 * static_cast<std::size_t>(std::max(n, m)) + 20);
   size_side(live_cols, n);
   size_side(live_rows, m);
   size_scratch(sc_cols, n);
   size_scratch(sc_rows, m);
+  token = step_token = 0;
   load_side(live_cols, C);
   load_side(live_rows, R);
   tree_base = 1;
@@ -523,10 +513,7 @@ void live_load(const opart& C, const opart& R) {
   tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
   tree_stale.clear();
   trail_top = 0;
-  level_serial = 0;  // the root's splits are never undone: nothing of them is kept
-  saved_lists.clear();
-  if (trail_store.size() < 4 * static_cast<std::size_t>(n + m) + 1024)
-    trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
+  if (trail.size() < static_cast<std::size_t>(n + m) + 1024) trail.resize(static_cast<std::size_t>(n + m) + 1024);
 }
 
 int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
@@ -539,62 +526,43 @@ int32_t live_target_cell() {
   tree_stale.clear();
   if (tree[1] == 0) return 0;
   const int32_t pos = static_cast<int32_t>(0xffffffffu - static_cast<uint32_t>(tree[1] & 0xffffffffu));
-  return live_cols.cell_at[pos];
+  return live_cell_at(live_cols, pos);
 }
 
 int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
 void live_undo(int64_t mark) {
   while (static_cast<int64_t>(trail_top) > mark) {
-    const trail_entry t = trail_store[--trail_top];
-    switch (t.kind) {
-      case 0:
-        *t.p = t.old;
-        break;
-      case 1:
-        fenwick_add(live_cols, t.old, -1);
-        break;
-      case 2:
-        fenwick_add(live_rows, t.old, -1);
-        break;
-      case 4:
-        restore_list(live_cols, t.old);
-        break;
-      case 5:
-        restore_list(live_rows, t.old);
-        break;
-      default:
-        mark_stale(t.old);
-        break;
-    }
+    const split_entry& e = trail[--trail_top];
+    undo_split(e.columns ? live_cols : live_rows, e);
   }
 }
 
 void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
-  ++level_serial;
-  live_cols.fresh_from = live_cols.free_id;
-  live_rows.fresh_from = live_rows.free_id;
   live_new_col_starts.clear();
   live_new_row_cells.clear();
   live_new_row_parents.clear();
-  unlink(C, id, x);
-  const int32_t nx = new_cell(C);
-  put(C.start[nx], a);
-  put(C.size[nx], 1);
-  put(C.head[nx], x);
-  put(C.prev[x], 0);
-  put(C.next[x], 0);
-  put(C.cell_of[x], nx);
-  put(C.cell_at[a], nx);
-  put(C.start[id], a + 1);
-  put(C.size[id], z - 1);
-  add_start(C, a + 1, id);
-  column_start_changed(a);
-  column_start_changed(a + 1);
-  put(C.ncells, C.ncells + 1);
-  put(C.nonsingle, C.nonsingle - (z == 2 ? 2 : 1));
+  push_split(C, id, true);
+  // x to the front; the rest keeps the id.
+  const int32_t px = C.pos[x], w = C.lab[a];
+  C.lab[a] = x;
+  C.pos[x] = a;
+  C.lab[px] = w;
+  C.pos[w] = px;
+  const int32_t nx = C.free_id++;
+  C.start[nx] = a;
+  C.size[nx] = 1;
+  C.cell_of[x] = nx;
+  C.start[id] = a + 1;
+  C.size[id] = z - 1;
+  fenwick_add(C, a + 1, 1);
+  live_new_col_starts.push_back(a + 1);
+  mark_stale(a);
+  mark_stale(a + 1);
+  C.ncells += 1;
+  C.nonsingle -= z == 2 ? 2 : 1;
 
   trace_hash = 0;
   splitters_a.assign(1, nx);
@@ -618,16 +586,21 @@ void live_refine_root(const opart& C) {
   refine_loop();
 }
 
+void live_cell_sorted(const live_side& s, int32_t id, int32_t* out) {
+  const int32_t a = s.start[id], z = s.size[id];
+  std::copy(s.lab.begin() + a, s.lab.begin() + a + z, out);
+  if (z > 1) std::sort(out, out + z);
+}
+
 void live_to_opart(const live_side& s, opart& p) {
   p.nelem = s.N;
   p.ncells = 0;
-  int32_t k = 0;
   for (int32_t pos = 1; pos <= s.N;) {
-    const int32_t id = s.cell_at[pos];
+    const int32_t id = live_cell_at(s, pos);
     ++p.ncells;
     p.start[p.ncells] = pos;
     p.size[p.ncells] = s.size[id];
-    for (int32_t e = s.head[id]; e != 0; e = s.next[e]) p.elements[++k] = e;
+    live_cell_sorted(s, id, p.elements.data() + pos);
     pos += s.size[id];
   }
 }

@@ -366,7 +366,8 @@ void node_values_copy(node_values& destination, const node_values& source) {
 // The search runs on the live partitions of cells.h: the node at level L is
 // the live state while the trail has the length level_mark[L]; going back to
 // level L undoes the rest. The candidates of a level are the elements of its
-// target cell, taken in increasing order (the cell's list) and, below the
+// target cell, taken in increasing order (a sorted copy of the cell, kept in
+// cand_pool while the level is on the path) and, below the
 // exploring level, only when they are the smallest of their orbit under the
 // generators that were stored when the node was made and fix the path above
 // it; that test runs when a candidate is reached, on the same generators, so
@@ -377,6 +378,9 @@ namespace {
 struct level_state {
   int64_t mark = 0;      // trail length of the node's partitions
   int32_t target = 0;    // id of the target cell, 0 at a leaf
+  std::size_t cand_at = 0;  // the target's elements, increasing: cand_pool[cand_at ..]
+  int32_t cand_n = 0;
+  int32_t cursor = 0;       // index of the candidate in force
   int32_t gens = 0;      // generators stored when the node was made
   bool filtered = false;  // candidates limited to stabiliser orbit minima
   bool prefix_known = false;
@@ -384,6 +388,20 @@ struct level_state {
   std::size_t inv_mark = 0;  // length of inv_trail for the node
 };
 std::vector<level_state> levels;
+std::vector<int32_t> cand_pool;  // candidate lists of the path's levels, level after level
+
+// Level L's node has its partitions in force: its target cell t and its
+// candidates, after those of the levels above.
+void set_target(int32_t L, int32_t t) {
+  level_state& lv = levels[L];
+  lv.target = t;
+  lv.cursor = 0;
+  lv.cand_at = L > 1 ? levels[L - 1].cand_at + static_cast<std::size_t>(levels[L - 1].cand_n) : 0;
+  lv.cand_n = t == 0 ? 0 : live_cols.size[t];
+  if (cand_pool.size() < lv.cand_at + static_cast<std::size_t>(lv.cand_n))
+    cand_pool.resize(std::max(2 * cand_pool.size(), lv.cand_at + static_cast<std::size_t>(lv.cand_n)));
+  if (t != 0) live_cell_sorted(live_cols, t, cand_pool.data() + lv.cand_at);
+}
 
 // The path columns in force (path.a[1..active_depth]) and, per stored
 // generator, how many of them it moves; the generators moving each column.
@@ -450,16 +468,21 @@ bool orbit_minimum(int32_t L, int32_t c) {
 
 // The candidate of level L after `current` (0: the first), or 0.
 int32_t next_live_candidate(int32_t L, int32_t current) {
-  const int32_t t = levels[L].target;
-  if (t == 0) return 0;
+  level_state& lv = levels[L];
+  if (lv.target == 0) return 0;
   // Those generators map every cell of the node to itself (they fix the path
   // and the colours), so an orbit lies in one cell and the cell's smallest
   // element is the smallest of its orbit.
-  if (current == 0) return live_cols.head[t];
-  int32_t x = live_cols.next[current];
-  if (!levels[L].filtered) return x;
-  while (x != 0 && !orbit_minimum(L, x)) x = live_cols.next[x];
-  return x;
+  const int32_t* c = cand_pool.data() + lv.cand_at;
+  if (current == 0) {
+    lv.cursor = 0;
+    return c[0];
+  }
+  int32_t i = lv.cursor + 1;
+  if (lv.filtered)
+    while (i < lv.cand_n && !orbit_minimum(L, c[i])) ++i;
+  lv.cursor = i;
+  return i < lv.cand_n ? c[i] : 0;
 }
 
 // ---- Node invariants ----
@@ -663,10 +686,11 @@ void node_made(int32_t L) {
   if (!new_rows.empty() && !row_sums_unusable) {
     int64_t work = 0;
     for (int32_t pos = new_rows[0]; pos <= live_rows.N && !row_sums_unusable;) {
-      const int32_t id = live_rows.cell_at[pos];
+      const int32_t id = live_cell_at(live_rows, pos);
       if (cell_paths[id] > 0) {
         const int32_t d = starts_up_to(new_rows, pos);
-        for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) {
+        for (int32_t q = pos; q < pos + live_rows.size[id]; ++q) {
+          const int32_t r = live_rows.lab[q];
           for (int32_t k = incidence_row_start[r]; k < incidence_row_start[r + 1]; ++k) {
             const int32_t x = row_cols[k];
             if (in_sums[x]) inv_add(path_row_sums, kRowSums, path_pos[x], d);
@@ -759,13 +783,13 @@ std::vector<int32_t> row_buf;
 std::vector<int32_t> leaf_moved;  // column positions where the compared leaves differ
 int64_t pos_token = 0;
 
-inline int32_t live_col_position(int32_t c) { return live_cols.start[live_cols.cell_of[c]]; }
+// At a leaf every column is a cell of its own.
+inline int32_t live_col_position(int32_t c) { return live_cols.pos[c]; }
 
 void live_leaf_rows() {
-  int32_t i = 0;
   for (int32_t p = 1; p <= live_rows.N;) {
-    const int32_t id = live_rows.cell_at[p];
-    for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) leaf_rows[++i] = r;
+    const int32_t id = live_cell_at(live_rows, p);
+    live_cell_sorted(live_rows, id, leaf_rows.data() + p);
     p += live_rows.size[id];
   }
 }
@@ -810,7 +834,7 @@ int live_leaf_compare(stored_leaf& leaf) {
   int32_t nmoved = 0;
   const int32_t* other = leaf.cols->elements.data();
   for (int32_t p = 1; p <= n; ++p) {
-    if (live_cols.head[live_cols.cell_at[p]] != other[p]) moved[nmoved++] = p;
+    if (live_cols.lab[p] != other[p]) moved[nmoved++] = p;
   }
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
@@ -818,7 +842,7 @@ int live_leaf_compare(stored_leaf& leaf) {
     if (r == leaf.rows->elements[i] && nmoved <= e - b) {
       const uint8_t* row = mat.a[r];
       for (int32_t k = 0; k < nmoved; ++k) {
-        const bool x = row[live_cols.head[live_cols.cell_at[moved[k]]]] == 1, y = row[other[moved[k]]] == 1;
+        const bool x = row[live_cols.lab[moved[k]]] == 1, y = row[other[moved[k]]] == 1;
         if (x != y) return x ? 1 : 2;
       }
       continue;
@@ -934,9 +958,9 @@ bool first_path(int32_t& level) {
       std::fflush(stdout);
       KODRA_FAIL(kUnit, "1");
     }
-    const int32_t x = live_cols.head[t];  // the smallest: first-path cells are increasing
     levels[L].mark = live_trail_mark();
-    levels[L].target = t;
+    set_target(L, t);
+    const int32_t x = cand_pool[levels[L].cand_at];  // the smallest comes first
     path.a[L] = x;
     path_push(L, x);
     path.n = L;
@@ -1047,7 +1071,7 @@ void search_body(int mode) {
     if (live_cols.ncells < live_cols.N) {
       node_made(L - 1);  // only a node with candidates needs its path part
       levels[L].inv_mark = inv_trail.size();
-      levels[L].target = live_target_cell();
+      set_target(L, live_target_cell());
       levels[L].gens = ngens;
       levels[L].filtered = L > index;
       continue;
