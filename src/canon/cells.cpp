@@ -113,6 +113,7 @@ struct pass_scratch {
 pass_scratch sc_cols, sc_rows;
 std::vector<int32_t> touched_cells, elem_buf, count_hist, split_origins, splitters_a, splitters_b;
 uint32_t token = 0, step_token = 0;
+std::vector<uint64_t> sort_bits;
 
 void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
@@ -586,10 +587,37 @@ void live_refine_root(const opart& C) {
   refine_loop();
 }
 
+// A large cell whose elements lie in a range not much wider than the cell is
+// sorted through a bit per element of the range.
 void live_cell_sorted(const live_side& s, int32_t id, int32_t* out) {
   const int32_t a = s.start[id], z = s.size[id];
-  std::copy(s.lab.begin() + a, s.lab.begin() + a + z, out);
-  if (z > 1) std::sort(out, out + z);
+  const int32_t* lab = s.lab.data();
+  if (z < 64) {
+    std::copy(lab + a, lab + a + z, out);
+    std::sort(out, out + z);
+    return;
+  }
+  int32_t lo = lab[a], hi = lab[a];
+  for (int32_t p = a + 1; p < a + z; ++p) {
+    lo = std::min(lo, lab[p]);
+    hi = std::max(hi, lab[p]);
+  }
+  const int64_t range = static_cast<int64_t>(hi) - lo + 1;
+  if (range > 16 * static_cast<int64_t>(z)) {
+    std::copy(lab + a, lab + a + z, out);
+    std::sort(out, out + z);
+    return;
+  }
+  const std::size_t words = static_cast<std::size_t>(range + 63) / 64;
+  if (sort_bits.size() < words) sort_bits.resize(words);
+  uint64_t* bits = sort_bits.data();
+  std::fill(bits, bits + words, 0);
+  for (int32_t p = a; p < a + z; ++p) bits[(lab[p] - lo) >> 6] |= uint64_t{1} << ((lab[p] - lo) & 63);
+  int32_t k = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    for (uint64_t v = bits[w]; v != 0; v &= v - 1)
+      out[k++] = lo + static_cast<int32_t>(64 * w) + __builtin_ctzll(v);
+  }
 }
 
 void live_to_opart(const live_side& s, opart& p) {

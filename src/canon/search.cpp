@@ -366,8 +366,7 @@ void node_values_copy(node_values& destination, const node_values& source) {
 // The search runs on the live partitions of cells.h: the node at level L is
 // the live state while the trail has the length level_mark[L]; going back to
 // level L undoes the rest. The candidates of a level are the elements of its
-// target cell, taken in increasing order (a sorted copy of the cell, kept in
-// cand_pool while the level is on the path) and, below the
+// target cell, taken in increasing order and, below the
 // exploring level, only when they are the smallest of their orbit under the
 // generators that were stored when the node was made and fix the path above
 // it; that test runs when a candidate is reached, on the same generators, so
@@ -378,9 +377,13 @@ namespace {
 struct level_state {
   int64_t mark = 0;      // trail length of the node's partitions
   int32_t target = 0;    // id of the target cell, 0 at a leaf
-  std::size_t cand_at = 0;  // the target's elements, increasing: cand_pool[cand_at ..]
-  int32_t cand_n = 0;
-  int32_t cursor = 0;       // index of the candidate in force
+  // The candidates in increasing order: the elements of the base list
+  // cand_pool[base_at + from .. base_at + base_n - 1] that lie in the target
+  // (all of them unless `shared`); cursor: index of the one in force.
+  std::size_t base_at = 0;
+  std::size_t pool_end = 0;  // cand_pool in use by this level and those above
+  int32_t base_n = 0, from = 0, cursor = 0;
+  bool shared = false;
   int32_t gens = 0;      // generators stored when the node was made
   bool filtered = false;  // candidates limited to stabiliser orbit minima
   bool prefix_known = false;
@@ -388,19 +391,63 @@ struct level_state {
   std::size_t inv_mark = 0;  // length of inv_trail for the node
 };
 std::vector<level_state> levels;
-std::vector<int32_t> cand_pool;  // candidate lists of the path's levels, level after level
 
-// Level L's node has its partitions in force: its target cell t and its
-// candidates, after those of the levels above.
+// ---- Candidate lists ----
+//
+// A level's candidates are the elements of its target cell in increasing
+// order. A sorted list costs the size of the cell, and most nodes use only
+// their first candidate (the search jumps back over them after an
+// automorphism), so a level first finds its smallest element by a scan and
+// sorts its cell when a second candidate is asked for. A level whose target
+// keeps the id of the level above's target holds a part of that target (a
+// split leaves the id on a part of the cell): it walks the list of the level
+// above, from where that level's first candidate stood, and takes the
+// members of its own cell; long chains of such levels (a cell losing one
+// element per level) then cost one sorted list. The lists live in cand_pool,
+// level after level along the path.
+std::vector<int32_t> cand_pool;
+
+void own_list(level_state& lv, std::size_t at) {
+  const int32_t z = live_cols.size[lv.target];
+  if (cand_pool.size() < at + static_cast<std::size_t>(z))
+    cand_pool.resize(std::max(2 * cand_pool.size(), at + static_cast<std::size_t>(z)));
+  live_cell_sorted(live_cols, lv.target, cand_pool.data() + at);
+  lv.base_at = at;
+  lv.base_n = z;
+  lv.from = 0;
+  lv.shared = false;
+  lv.pool_end = at + static_cast<std::size_t>(z);
+}
+
+// Level L's node has its partitions in force: its target cell is t (0: a
+// leaf).
 void set_target(int32_t L, int32_t t) {
   level_state& lv = levels[L];
   lv.target = t;
   lv.cursor = 0;
-  lv.cand_at = L > 1 ? levels[L - 1].cand_at + static_cast<std::size_t>(levels[L - 1].cand_n) : 0;
-  lv.cand_n = t == 0 ? 0 : live_cols.size[t];
-  if (cand_pool.size() < lv.cand_at + static_cast<std::size_t>(lv.cand_n))
-    cand_pool.resize(std::max(2 * cand_pool.size(), lv.cand_at + static_cast<std::size_t>(lv.cand_n)));
-  if (t != 0) live_cell_sorted(live_cols, t, cand_pool.data() + lv.cand_at);
+  lv.base_n = 0;
+  lv.from = 0;
+  lv.shared = false;
+  lv.pool_end = L > 1 ? levels[L - 1].pool_end : 0;
+  if (t == 0 || L == 1 || levels[L - 1].target != t) return;
+  const level_state& up = levels[L - 1];
+  const int32_t z = live_cols.size[t];
+  if (up.base_n > 0 && up.base_n - up.from <= 4 * z + 16) {
+    lv.base_at = up.base_at;
+    lv.base_n = up.base_n;
+    lv.from = up.from;
+    lv.shared = true;
+    return;
+  }
+  own_list(lv, lv.pool_end);  // for the levels below with the same target
+}
+
+int32_t cell_smallest(int32_t t) {
+  const int32_t a = live_cols.start[t];
+  const int32_t* lab = live_cols.lab.data();
+  int32_t x = lab[a];
+  for (int32_t p = a + 1; p < a + live_cols.size[t]; ++p) x = std::min(x, lab[p]);
+  return x;
 }
 
 // The path columns in force (path.a[1..active_depth]) and, per stored
@@ -469,20 +516,35 @@ bool orbit_minimum(int32_t L, int32_t c) {
 // The candidate of level L after `current` (0: the first), or 0.
 int32_t next_live_candidate(int32_t L, int32_t current) {
   level_state& lv = levels[L];
-  if (lv.target == 0) return 0;
+  const int32_t t = lv.target;
+  if (t == 0) return 0;
+  const int32_t* cell_of = live_cols.cell_of.data();
   // Those generators map every cell of the node to itself (they fix the path
   // and the colours), so an orbit lies in one cell and the cell's smallest
   // element is the smallest of its orbit.
-  const int32_t* c = cand_pool.data() + lv.cand_at;
   if (current == 0) {
-    lv.cursor = 0;
-    return c[0];
+    if (lv.base_n == 0) return cell_smallest(t);
+    const int32_t* b = cand_pool.data() + lv.base_at;
+    int32_t i = lv.from;
+    if (lv.shared)
+      while (cell_of[b[i]] != t) ++i;  // the cell's smallest element is in the list
+    lv.from = lv.cursor = i;
+    return b[i];
   }
+  if (lv.base_n == 0) {
+    own_list(lv, L > 1 ? levels[L - 1].pool_end : 0);  // the levels below are done
+    lv.cursor = 0;  // current is the smallest
+  }
+  const int32_t* b = cand_pool.data() + lv.base_at;
   int32_t i = lv.cursor + 1;
-  if (lv.filtered)
-    while (i < lv.cand_n && !orbit_minimum(L, c[i])) ++i;
+  for (; i < lv.base_n; ++i) {
+    const int32_t x = b[i];
+    if (lv.shared && cell_of[x] != t) continue;
+    if (lv.filtered && !orbit_minimum(L, x)) continue;
+    break;
+  }
   lv.cursor = i;
-  return i < lv.cand_n ? c[i] : 0;
+  return i < lv.base_n ? b[i] : 0;
 }
 
 // ---- Node invariants ----
@@ -960,7 +1022,7 @@ bool first_path(int32_t& level) {
     }
     levels[L].mark = live_trail_mark();
     set_target(L, t);
-    const int32_t x = cand_pool[levels[L].cand_at];  // the smallest comes first
+    const int32_t x = next_live_candidate(L, 0);  // the smallest comes first
     path.a[L] = x;
     path_push(L, x);
     path.n = L;
