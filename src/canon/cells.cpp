@@ -114,6 +114,7 @@ pass_scratch sc_cols, sc_rows;
 std::vector<int32_t> touched_cells, elem_buf, count_hist, split_origins, splitters_a, splitters_b;
 uint32_t token = 0, step_token = 0;
 std::vector<uint64_t> sort_bits;
+std::vector<int32_t> split_ranges;
 
 void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
@@ -150,6 +151,9 @@ struct side_of {
   // The incidence lists of the other side's elements.
   static const std::vector<int32_t>& adj_start() { return columns ? incidence_row_start : incidence_col_start; }
   static const std::vector<int32_t>& adj() { return columns ? incidence_row_cols : incidence_col_rows; }
+  // This side's elements as bits over the other side's.
+  static const uint64_t* bits() { return columns ? incidence_col_bits.data() : incidence_row_bits.data(); }
+  static int32_t words() { return columns ? incidence_col_words : incidence_row_words; }
 };
 
 // Orders buf[0 .. k-1] by count (increasing); cnt by element.
@@ -273,25 +277,196 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     i = j;
   }
   s.ncells += pieces - 1;
+  ++s.version;
   s.nonsingle -= single;
+}
+
+// The cells of side s touched by the pass with token tk (in touched_cells,
+// their sizes adding up to touched_size) split by their counts; every other
+// cell of two or more is one piece.
+template <bool columns>
+void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free) {
+  using side = side_of<columns>;
+  constexpr int64_t mult = side::mult;
+  constexpr uint64_t mod = side::mod;
+  live_side& s = side::s();
+  const cell_touch* ct = side::sc().cell.data();
+  if (wrap_free) {
+    // Every untouched cell of two or more is one piece: mult x its size.
+    uint64_t acc = static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle - touched_size);
+    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true);
+    trace_hash = (trace_hash + acc) % mod;
+    return;
+  }
+  // Large cells: the contributions in cell order, as the plain refinement.
+  uint64_t unused = 0;
+  for (int32_t p = 1; p <= s.N;) {
+    const int32_t id = live_cell_at(s, p);
+    const int32_t z = s.size[id];
+    if (z >= 2) {
+      if (ct[id].mark == tk) {
+        split_cell<columns>(id, unused, false);
+      } else {
+        trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
+      }
+    }
+    p += z;
+  }
+}
+
+// Splitter bits over side o's elements (sized by live_load, kept zero
+// between passes).
+std::vector<uint64_t> splitter_bits;
+
+// The cells of two or more of a side, for the passes through the bits: valid
+// while the side's version is `version`; a pass through the bits brings them
+// up to date with the splits it made.
+struct multi_cells {
+  std::vector<int32_t> ids;
+  int64_t version = -1;
+};
+multi_cells multi_cols, multi_rows;
+
+void multi_rebuild(const live_side& s, multi_cells& mc) {
+  mc.ids.clear();
+  for (int32_t p = 1; p <= s.N;) {
+    const int32_t id = live_cell_at(s, p);
+    if (s.size[id] >= 2) mc.ids.push_back(id);
+    p += s.size[id];
+  }
+  mc.version = s.version;
+}
+
+// cnt[i] := the incidences of element el[i] (i < z) with the splitter: the
+// bits of its row of W words (in `bits`) shared with sp, over words lo..hi.
+// The processor's population count where it has one.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void bit_counts(const uint64_t* bits, int32_t W, const uint64_t* sp, int32_t lo, int32_t hi, const int32_t* el,
+                int32_t z, int32_t* cnt) {
+  for (int32_t i = 0; i < z; ++i) {
+    const uint64_t* b = bits + static_cast<std::size_t>(el[i]) * static_cast<std::size_t>(W);
+    int32_t c = 0;
+    for (int32_t w = lo; w <= hi; ++w) c += __builtin_popcountll(b[w] & sp[w]);
+    cnt[i] = c;
+  }
+}
+
+// split_by through the bit matrices: every element of a cell of two or more
+// counts its incidences with the splitter by word operations.
+template <bool columns>
+void split_by_bits(int32_t splitter) {
+  using side = side_of<columns>;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
+  const live_side& o = side::other();
+  next_token(token, sc_cols, sc_rows, false);
+  const uint32_t tk = token;
+  touched_cells.clear();
+  int32_t touched_size = 0;
+  bool wrap_free = true;
+  uint64_t* sp = splitter_bits.data();
+  int32_t w_lo = o.N >> 6, w_hi = 0;
+  for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p) {
+    const int32_t x = o.lab[p];
+    sp[x >> 6] |= uint64_t{1} << (x & 63);
+    w_lo = std::min(w_lo, x >> 6);
+    w_hi = std::max(w_hi, x >> 6);
+  }
+  const int32_t W = side::words();
+  const uint64_t* bits = side::bits();
+  elem_touch* el = sc.elem.data();
+  int32_t* lab = s.lab.data();
+  int32_t* pos = s.pos.data();
+  int32_t* zero = elem_buf.data();
+  int32_t* hit = elem_buf.data() + s.N + 2;
+  int32_t* counts = count_hist.data();
+  multi_cells& mc = columns ? multi_cols : multi_rows;
+  if (mc.version != s.version) multi_rebuild(s, mc);
+  for (const int32_t id : mc.ids) {
+    const int32_t z = s.size[id], p = s.start[id];
+    {
+      // Counted elements to the end of the cell, the others before them.
+      bit_counts(bits, W, sp, w_lo, w_hi, lab + p, z, counts);
+      int32_t nz = 0, k = 0;
+      for (int32_t q = p; q < p + z; ++q) {
+        const int32_t y = lab[q];
+        const int32_t cnt = counts[q - p];
+        if (cnt == 0) {
+          zero[nz++] = y;
+        } else {
+          el[y] = {tk, cnt};
+          hit[k++] = y;
+        }
+      }
+      if (k > 0) {
+        std::copy(zero, zero + nz, lab + p);
+        std::copy(hit, hit + k, lab + p + nz);
+        for (int32_t q = p; q < p + z; ++q) pos[lab[q]] = q;
+        sc.cell[id] = {tk, k};
+        touched_cells.push_back(id);
+        touched_size += z;
+        wrap_free = wrap_free && z <= kWrapFree;
+      }
+    }
+  }
+  for (int32_t w = w_lo; w <= w_hi; ++w) sp[w] = 0;
+  // The touched cells' ranges before they split.
+  std::vector<int32_t>& ranges = split_ranges;
+  ranges.clear();
+  for (const int32_t id : touched_cells) {
+    ranges.push_back(s.start[id]);
+    ranges.push_back(s.size[id]);
+  }
+  const int64_t before = s.version;
+  split_touched<columns>(tk, touched_size, wrap_free);
+  if (mc.version != before || s.version == before) return;
+  // The pieces of two or more of the touched cells replace them.
+  std::size_t keep = 0;
+  for (const int32_t id : mc.ids)
+    if (sc.cell[id].mark != tk || s.size[id] >= 2) mc.ids[keep++] = id;  // a first piece keeps its id
+  mc.ids.resize(keep);
+  for (std::size_t i = 0; i < ranges.size(); i += 2) {
+    const int32_t a = ranges[i], end = a + ranges[i + 1];
+    for (int32_t p = a + s.size[live_cell_at(s, a)]; p < end;) {
+      const int32_t id = live_cell_at(s, p);
+      if (s.size[id] >= 2) mc.ids.push_back(id);
+      p += s.size[id];
+    }
+  }
+  mc.version = s.version;
 }
 
 // Splits every cell of side s by cell `splitter` of side o: the count of an
 // element is the number of elements of the splitter it is incident with,
-// through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]).
-// A touched element is moved to the end of its cell at once, so the touched
-// elements of a cell are its last ones.
+// through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]),
+// or through the bit matrices when they are cheaper. A touched element is
+// moved to the end of its cell at once, so the touched elements of a cell are
+// its last ones.
 template <bool columns>
 void split_by(int32_t splitter) {
   using side = side_of<columns>;
-  constexpr int64_t mult = side::mult;
-  constexpr uint64_t mod = side::mod;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
   const live_side& o = side::other();
   const int32_t* adj_start = side::adj_start().data();
   const int32_t* adj = side::adj().data();
   if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
+  if (incidence_bits_valid == 1) {
+    bool bits = incidence_lists_valid != 1;
+    if (!bits) {
+      int64_t walk = 0;  // incidences of the splitter
+      for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p)
+        walk += adj_start[o.lab[p] + 1] - adj_start[o.lab[p]];
+      const int64_t words = static_cast<int64_t>(s.nonsingle) * ((o.N >> 6) + 1) + s.ncells;
+      bits = 2 * words < walk;
+    }
+    if (bits) {
+      split_by_bits<columns>(splitter);
+      return;
+    }
+  }
   next_token(token, sc_cols, sc_rows, false);
   const uint32_t tk = token;
   touched_cells.clear();
@@ -335,27 +510,7 @@ void split_by(int32_t splitter) {
       pos[w] = py;
     }
   }
-  if (wrap_free) {
-    // Every untouched cell of two or more is one piece: mult x its size.
-    uint64_t acc = static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle - touched_size);
-    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true);
-    trace_hash = (trace_hash + acc) % mod;
-    return;
-  }
-  // Large cells: the contributions in cell order, as the plain refinement.
-  uint64_t unused = 0;
-  for (int32_t p = 1; p <= s.N;) {
-    const int32_t id = live_cell_at(s, p);
-    const int32_t z = s.size[id];
-    if (z >= 2) {
-      if (ct[id].mark == tk) {
-        split_cell<columns>(id, unused, false);
-      } else {
-        trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
-      }
-    }
-    p += z;
-  }
+  split_touched<columns>(tk, touched_size, wrap_free);
 }
 
 // One step: side s refined by every cell of side o in `in` (cell ids of o, in
@@ -432,6 +587,7 @@ void undo_split(live_side& s, const split_entry& e) {
   s.free_id = e.free_before;
   s.ncells = e.ncells_before;
   s.nonsingle = e.nonsingle_before;
+  ++s.version;
 }
 
 void size_side(live_side& s, int32_t N) {
@@ -473,6 +629,7 @@ void load_side(live_side& s, const opart& p) {
   }
   s.ncells = id;
   s.free_id = id + 1;
+  ++s.version;  // a new matrix: no list of cells stays valid
 }
 
 // The steps after the first two: rows by the column splitters in
@@ -499,6 +656,7 @@ void live_load(const opart& C, const opart& R) {
   const int32_t n = mat.n, m = mat.m;
   fit(elem_buf, 2 * static_cast<std::size_t>(std::max(n, m)) + 4);
   fit(count_hist, 2 * static_cast<std::size_t>(std::max(n, m)) + 20);
+  splitter_bits.assign(static_cast<std::size_t>(std::max(n, m) >> 6) + 1, 0);
   size_side(live_cols, n);
   size_side(live_rows, m);
   size_scratch(sc_cols, n);
@@ -563,6 +721,7 @@ void live_individualize_and_refine(int32_t x) {
   mark_stale(a);
   mark_stale(a + 1);
   C.ncells += 1;
+  ++C.version;
   C.nonsingle -= z == 2 ? 2 : 1;
 
   trace_hash = 0;

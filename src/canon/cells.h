@@ -37,6 +37,7 @@ struct live_side {
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
+  int64_t version = 0;    // changes with every split and undo
 };
 
 extern live_side live_cols, live_rows;

@@ -1,6 +1,7 @@
 #include "canon/refine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -14,6 +15,89 @@ int32_t all_cells = 0;
 
 std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
 int32_t incidence_lists_valid = 0;
+
+std::vector<uint64_t> incidence_row_bits, incidence_col_bits;
+int32_t incidence_row_words = 0, incidence_col_words = 0;
+int32_t incidence_bits_valid = 0;
+
+namespace {
+
+// Transposes the 64 x 64 bit block a (bit j of a[i] is entry (i, j)) in
+// place, by swapping ever smaller off-diagonal blocks.
+void transpose_block(uint64_t* a) {
+  uint64_t mask = 0x00000000ffffffffull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
+}  // namespace
+
+bool incidence_bits_build() {
+  incidence_bits_valid = 0;
+  const int32_t m = mat.m, n = mat.n;
+  const int64_t entries = static_cast<int64_t>(m) * n;
+  if (m == 0 || n == 0 || entries > (int64_t{1} << 28)) return false;
+  const int32_t wc = (n >> 6) + 1, wr = (m >> 6) + 1;  // bits 0..n, 0..m
+  try {
+    incidence_row_bits.assign(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(wc), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int64_t ones = 0;
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
+    // Eight entries at a time: the bytes equal to 1 as an 8-bit mask.
+    int32_t c = 1;
+    for (; c + 7 <= n; c += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + c, 8);
+      const uint64_t x = v ^ 0x0101010101010101ull;  // a zero byte where the entry is 1
+      const uint64_t nonzero = ((x & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | x;
+      const uint64_t high = ~nonzero & 0x8080808080808080ull;
+      const uint64_t mask = ((high >> 7) * 0x0102040810204080ull) >> 56;  // bit i: byte i
+      const int32_t w = c >> 6, off = c & 63;
+      bits[w] |= mask << off;
+      if (off > 56) bits[w + 1] |= mask >> (64 - off);
+      ones += static_cast<int64_t>(((high >> 7) * 0x0101010101010101ull) >> 56);  // bytes equal to 1
+    }
+    for (; c <= n; ++c) {
+      const uint64_t one = row[c] == 1;
+      bits[c >> 6] |= one << (c & 63);
+      ones += static_cast<int64_t>(one);
+    }
+  }
+  if (ones * 64 < entries) return false;
+  try {
+    incidence_col_bits.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(wr), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Block by block: rows 64 i .. 64 i + 63 against columns 64 w .. 64 w + 63.
+  uint64_t block[64];
+  for (int32_t i = 0; i < wr; ++i) {
+    for (int32_t w = 0; w < wc; ++w) {
+      for (int32_t k = 0; k < 64; ++k) {
+        const int32_t r = 64 * i + k;
+        block[k] = r <= m ? incidence_row_bits[static_cast<std::size_t>(r) * wc + w] : 0;
+      }
+      transpose_block(block);
+      for (int32_t k = 0; k < 64; ++k) {
+        const int32_t c = 64 * w + k;
+        if (c <= n) incidence_col_bits[static_cast<std::size_t>(c) * wr + i] = block[k];
+      }
+    }
+  }
+  incidence_row_words = wc;
+  incidence_col_words = wr;
+  incidence_bits_valid = 1;
+  return true;
+}
 
 namespace {
 

@@ -1010,6 +1010,7 @@ bool first_path(int32_t& level) {
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
   live_refine_root(colpart[1]);
+  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N) incidence_lists_build(true);
   invariant_setup();
   levels[1] = level_state{};
   levels[1].prefix_known = true;  // no path above the root
@@ -1047,11 +1048,14 @@ void search_body(int mode);
 }  // namespace
 
 // The incidence lists of `mat` serve the refinement and the node invariants
-// while this search runs (mat does not change during it).
+// while this search runs (mat does not change during it); a dense matrix has
+// its bit matrices too, and its lists only once the root refinement is not
+// discrete (that refinement counts through the bits alone).
 void canon_search(int mode) {
-  incidence_lists_build(true);
+  if (!incidence_bits_build()) incidence_lists_build(true);
   search_body(mode);
   incidence_lists_valid = 0;
+  incidence_bits_valid = 0;
 }
 
 namespace {

@@ -50,6 +50,7 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
   kodra_test::load_into_mat(M);
   canonmem_ensure(30, 30);
   ASSERT_TRUE(incidence_lists_build(true));
+  incidence_bits_build();
   parts_init_unit(colpart[1], rowpart[1], mat);
   if (!colours.empty()) {
     for (int c = 1; c <= mat.n; ++c) start_colours[c] = colours[static_cast<std::size_t>(c - 1)];
@@ -88,6 +89,7 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
     row_history.pop_back();
   }
   incidence_lists_valid = 0;
+  incidence_bits_valid = 0;
 }
 
 }  // namespace
