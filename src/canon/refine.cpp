@@ -52,25 +52,24 @@ bool incidence_bits_build() {
   for (int32_t r = 1; r <= m; ++r) {
     const uint8_t* row = mat.a[r];
     uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
-    // Eight entries at a time: the bytes equal to 1 as an 8-bit mask.
-    int32_t c = 1;
+    // Eight entries at a time, for a row of bytes 0 and 1: bit 0 of byte i
+    // moves to bit i of the product's top byte. (Entry 0 is a spare byte of
+    // the row; its bit is dropped.)
+    uint64_t seen = 0;
+    int32_t c = 0;
     for (; c + 7 <= n; c += 8) {
       uint64_t v;
       std::memcpy(&v, row + c, 8);
-      const uint64_t x = v ^ 0x0101010101010101ull;  // a zero byte where the entry is 1
-      const uint64_t nonzero = ((x & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | x;
-      const uint64_t high = ~nonzero & 0x8080808080808080ull;
-      const uint64_t mask = ((high >> 7) * 0x0102040810204080ull) >> 56;  // bit i: byte i
-      const int32_t w = c >> 6, off = c & 63;
-      bits[w] |= mask << off;
-      if (off > 56) bits[w + 1] |= mask >> (64 - off);
-      ones += static_cast<int64_t>(((high >> 7) * 0x0101010101010101ull) >> 56);  // bytes equal to 1
+      seen |= v;
+      bits[c >> 6] |= ((v * 0x0102040810204080ull) >> 56) << (c & 63);
     }
-    for (; c <= n; ++c) {
-      const uint64_t one = row[c] == 1;
-      bits[c >> 6] |= one << (c & 63);
-      ones += static_cast<int64_t>(one);
+    bits[0] &= ~uint64_t{1};
+    if ((seen & 0xfefefefefefefefeull) != 0) {  // other values than 0 and 1: byte by byte
+      std::fill(bits, bits + wc, 0);
+      c = 1;
     }
+    for (; c <= n; ++c) bits[c >> 6] |= static_cast<uint64_t>(row[c] == 1) << (c & 63);
+    for (int32_t w = 0; w < wc; ++w) ones += __builtin_popcountll(bits[w]);
   }
   if (ones * 64 < entries) return false;
   try {

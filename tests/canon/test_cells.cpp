@@ -3,10 +3,12 @@
 // (as sets, in order) and the trace hash that individualize_element and
 // refine_equitable give on copied partitions, and undoing the trail gives the
 // parent's partitions back. Includes cells large enough for the hash products
-// to wrap at 32 bits.
+// to wrap at 32 bits. Dense matrices count through their bit matrices where
+// that is cheaper, so both ways of counting take part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -144,4 +146,30 @@ TEST(LiveCells, HashProductsBeyond31BitsAgree) {
   for (int c = 0; c < n + 10; ++c) M[0][static_cast<std::size_t>(c)] = 1;
   for (int c = 0; c < n; ++c) M[1 + (c & 1)][static_cast<std::size_t>(c)] = 1;
   compare_paths(M, {}, 11, 3);
+}
+
+TEST(LiveCells, BitMatricesHoldTheIncidences) {
+  // Shapes around the word size, entries 0, 1 and 2 (only 1 is an
+  // incidence), and a matrix too sparse for the bits.
+  for (const auto& [m, n, values] : std::vector<std::array<int, 3>>{{3, 5, 2}, {64, 63, 2}, {65, 130, 3}, {130, 64, 2}, {1, 200, 3}, {7, 71, 2}}) {
+    Matrix M(static_cast<std::size_t>(m), std::vector<uint8_t>(static_cast<std::size_t>(n)));
+    std::mt19937 gen(static_cast<uint32_t>(m * 1000 + n));
+    for (auto& row : M)
+      for (auto& x : row) x = static_cast<uint8_t>(gen() % static_cast<uint32_t>(values));
+    M[0][0] = 1;
+    kodra_test::load_into_mat(M);
+    ASSERT_TRUE(incidence_bits_build()) << m << "x" << n;
+    for (int r = 1; r <= m; ++r) {
+      for (int c = 1; c <= n; ++c) {
+        const bool one = M[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] == 1;
+        const uint64_t rb = incidence_row_bits[static_cast<std::size_t>(r * incidence_row_words + (c >> 6))];
+        const uint64_t cb = incidence_col_bits[static_cast<std::size_t>(c * incidence_col_words + (r >> 6))];
+        ASSERT_EQ((rb >> (c & 63)) & 1, one ? 1u : 0u) << r << " " << c;
+        ASSERT_EQ((cb >> (r & 63)) & 1, one ? 1u : 0u) << r << " " << c;
+      }
+    }
+    incidence_bits_valid = 0;
+  }
+  kodra_test::load_into_mat(kodra_test::identity_matrix(100));
+  EXPECT_FALSE(incidence_bits_build());
 }
