@@ -6,7 +6,6 @@
 #include "core/shared_state.h"
 
 namespace kodra {
-
 live_side live_cols, live_rows;
 std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
 
@@ -15,46 +14,41 @@ namespace {
 // ---- Trail ----
 
 // One split: cell id covered positions a .. a + z - 1 before it, and the
-// side's counts then. Undoing it gives the id back to every element of its
+// side's counts then; the split gave the ids free_before .. free_after - 1 to
+// its other pieces (kind 0 rows, 1 columns), or moved the rest of a cell one
+// position on to individualise its first element (kind 2: the new id holds
+// the element at a). Undoing it gives the id back to every element of its
 // pieces; the order of the elements inside the cell stays as the split left
 // it (it carries no meaning).
 struct split_entry {
   int32_t id, a, z;
-  int32_t free_before, ncells_before, nonsingle_before;
-  int32_t columns;
+  int32_t free_before, free_after, ncells_before, nonsingle_before;
+  int32_t kind;
 };
 // The trail is trail[0 .. trail_top - 1]; it grows by doubling (not per node
 // once it has reached the length of the deepest path's splits).
 std::vector<split_entry> trail;
 std::size_t trail_top = 0;
+std::size_t refine_from = 0;  // the first entry of the last individualisation
 
-inline void push_split(const live_side& s, int32_t id, bool columns) {
+inline void push_split(const live_side& s, int32_t id, int32_t kind) {
   if (trail_top == trail.size()) trail.resize(2 * trail.size() + 1024);
-  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.ncells, s.nonsingle, columns ? 1 : 0};
+  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.free_id, s.ncells, s.nonsingle, kind};
 }
 
 // ---- Cell starts: a Fenwick tree over positions ----
+//
+// The Fenwick tree of a side (and the target tree of the columns) reflects
+// the splits of the trail's first `applied` entries of that side; the later
+// ones are brought in when a cell index (or the target) is asked for. Most
+// refined nodes are pruned or leaves and never ask: their splits are undone
+// without ever reaching the trees.
 
-// Changes reach the tree when a cell index is asked for: most refined nodes
-// are pruned or leaves and never ask, and their changes cancel on the undo.
 inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
-  if (s.pending[pos] == 0) s.pending_list.push_back(pos);
-  s.pending[pos] += d;
+  for (int32_t i = pos; i <= s.N; i += i & -i) s.fenwick[i] += d;
 }
 
-inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
-  if (!s.pending_list.empty()) {
-    for (int32_t p : s.pending_list) {
-      const int32_t d = s.pending[p];
-      s.pending[p] = 0;
-      for (int32_t i = p; d != 0 && i <= s.N; i += i & -i) s.fenwick[i] += d;
-    }
-    s.pending_list.clear();
-  }
-  int32_t r = 0;
-  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
-  return r;
-}
+std::size_t applied_cols = 0, applied_rows = 0;
 
 // ---- Target: first largest column cell, a tournament tree over positions ----
 
@@ -89,6 +83,39 @@ inline void mark_stale(int32_t pos) {
   if (tree_dirty[pos]) return;
   tree_dirty[pos] = 1;
   tree_stale.push_back(pos);
+}
+
+// The cell starts made by split e enter (d = 1) or leave (d = -1) the trees.
+void apply_split(const split_entry& e, int32_t d) {
+  live_side& s = e.kind == 0 ? live_rows : live_cols;
+  if (e.kind == 2) {
+    fenwick_add(s, e.a + 1, d);
+    mark_stale(e.a);
+    mark_stale(e.a + 1);
+    return;
+  }
+  if (e.kind == 1) mark_stale(e.a);
+  for (int32_t id = e.free_before; id < e.free_after; ++id) {
+    fenwick_add(s, s.start[id], d);
+    if (e.kind == 1) mark_stale(s.start[id]);
+  }
+}
+
+// Brings the trees of side s up to date with the trail.
+void sync_trees(const live_side& s) {
+  const bool columns = &s == &live_cols;
+  std::size_t& applied = columns ? applied_cols : applied_rows;
+  for (; applied < trail_top; ++applied) {
+    const split_entry& e = trail[applied];
+    if ((e.kind != 0) == columns) apply_split(e, 1);
+  }
+}
+
+inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
+  sync_trees(s);
+  int32_t r = 0;
+  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
+  return r;
 }
 
 // ---- Splitting ----
@@ -156,7 +183,7 @@ struct side_of {
   static int32_t words() { return columns ? incidence_col_words : incidence_row_words; }
 };
 
-// Orders buf[0 .. k-1] by count (increasing); cnt by element.
+// Orders buf[0 .. k-1] by count (increasing), through elem_buf.
 inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t lo, int32_t hi) {
   if (k <= 16) {
     for (int32_t i = 1; i < k; ++i) {
@@ -173,7 +200,7 @@ inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t
     std::fill(hist, hist + range + 1, 0);
     for (int32_t i = 0; i < k; ++i) ++hist[el[buf[i]].count - lo + 1];
     for (int32_t v = 1; v <= range; ++v) hist[v] += hist[v - 1];
-    int32_t* out = elem_buf.data() + k;
+    int32_t* out = elem_buf.data();
     for (int32_t i = 0; i < k; ++i) out[hist[el[buf[i]].count - lo]++] = buf[i];
     std::copy(out, out + k, buf);
     return;
@@ -196,13 +223,12 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
   const int32_t z = s.size[id], a = s.start[id], k = sc.cell[id].touched;
   const int32_t tail = a + z - k;
   int32_t* lab = s.lab.data();
-  int32_t* buf = elem_buf.data();
-  int32_t lo = el[lab[tail]].count, hi = lo;
-  for (int32_t i = 0; i < k; ++i) {
-    const int32_t e = lab[tail + i];
-    buf[i] = e;
-    lo = std::min(lo, el[e].count);
-    hi = std::max(hi, el[e].count);
+  int32_t* buf = lab + tail;  // the touched elements
+  int32_t lo = el[buf[0]].count, hi = lo;
+  for (int32_t i = 1; i < k; ++i) {
+    const int32_t c = el[buf[i]].count;
+    lo = std::min(lo, c);
+    hi = std::max(hi, c);
   }
   auto hash = [&acc, wrap_free](int32_t rel, int32_t size) {
     if (wrap_free) {
@@ -215,11 +241,10 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     hash(1, z);
     return;
   }
-  sort_by_count(buf, k, el, lo, hi);
-  int32_t* pos = s.pos.data();
-  for (int32_t i = 0; i < k; ++i) {
-    lab[tail + i] = buf[i];
-    pos[buf[i]] = tail + i;
+  if (lo != hi) {  // (one count: the touched elements are the one new piece as they stand)
+    sort_by_count(buf, k, el, lo, hi);
+    int32_t* pos = s.pos.data();
+    for (int32_t i = 0; i < k; ++i) pos[buf[i]] = tail + i;
   }
   // Origin of the cell in this step (the cell it was at the step's start).
   int32_t org = id;
@@ -234,7 +259,7 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     sc.origin_size[org] = z;
     split_origins.push_back(org);
   }
-  push_split(s, id, columns);
+  push_split(s, id, columns ? 1 : 0);
   // The first piece keeps the id: the untouched elements, or the least count.
   int32_t i = 0, rel = 1, single = 0, pieces = 1;
   if (k < z) {
@@ -249,34 +274,30 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     s.size[id] = i;
     single += i == 1;
   }
-  if (columns) mark_stale(a);
   int32_t* cell_of = s.cell_of.data();
   while (i < k) {
     int32_t j = i;
-    const int32_t c = el[buf[i]].count;
-    while (j < k && el[buf[j]].count == c) ++j;
+    if (lo == hi) {
+      j = k;
+    } else {
+      const int32_t c = el[buf[i]].count;
+      while (j < k && el[buf[j]].count == c) ++j;
+    }
     const int32_t p = a + rel - 1;
     hash(rel, j - i);
     const int32_t nid = s.free_id++;
     s.start[nid] = p;
     s.size[nid] = j - i;
     for (int32_t t = i; t < j; ++t) cell_of[buf[t]] = nid;
-    fenwick_add(s, p, 1);
     sc.origin_step[nid] = step_token;
     sc.origin[nid] = org;
-    if (columns) {
-      mark_stale(p);
-      live_new_col_starts.push_back(p);
-    } else {
-      live_new_row_cells.push_back(nid);
-      live_new_row_parents.push_back(id);
-    }
     single += j - i == 1;
     ++pieces;
     rel += j - i;
     i = j;
   }
   s.ncells += pieces - 1;
+  trail[trail_top - 1].free_after = s.free_id;
   ++s.version;
   s.nonsingle -= single;
 }
@@ -567,23 +588,17 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
 
 void undo_split(live_side& s, const split_entry& e) {
   const int32_t id = e.id, a = e.a, end = e.a + e.z;
-  const bool columns = e.columns != 0;
   int32_t* cell_of = s.cell_of.data();
   const int32_t* lab = s.lab.data();
   for (int32_t p = a; p < end;) {
     const int32_t c = cell_of[lab[p]];
     const int32_t z = s.size[c];
-    if (p != a) {
-      fenwick_add(s, p, -1);
-      if (columns) mark_stale(p);
-    }
     if (c != id)
       for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
     p += z;
   }
   s.start[id] = a;
   s.size[id] = e.z;
-  if (columns) mark_stale(a);
   s.free_id = e.free_before;
   s.ncells = e.ncells_before;
   s.nonsingle = e.nonsingle_before;
@@ -592,9 +607,8 @@ void undo_split(live_side& s, const split_entry& e) {
 
 void size_side(live_side& s, int32_t N) {
   s.N = N;
-  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size, &s.fenwick, &s.pending})
+  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size, &s.fenwick})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
-  s.pending_list.clear();
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
@@ -672,12 +686,14 @@ void live_load(const opart& C, const opart& R) {
   tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
   tree_stale.clear();
   trail_top = 0;
+  applied_cols = applied_rows = 0;
   if (trail.size() < static_cast<std::size_t>(n + m) + 1024) trail.resize(static_cast<std::size_t>(n + m) + 1024);
 }
 
 int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
 int32_t live_target_cell() {
+  sync_trees(live_cols);
   for (int32_t pos : tree_stale) {
     tree_dirty[pos] = 0;
     tree_set(pos);
@@ -693,17 +709,41 @@ int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 void live_undo(int64_t mark) {
   while (static_cast<int64_t>(trail_top) > mark) {
     const split_entry& e = trail[--trail_top];
-    undo_split(e.columns ? live_cols : live_rows, e);
+    std::size_t& applied = e.kind == 0 ? applied_rows : applied_cols;
+    if (trail_top < applied) {
+      apply_split(e, -1);
+      applied = trail_top;
+    }
+    undo_split(e.kind == 0 ? live_rows : live_cols, e);
+  }
+  applied_cols = std::min(applied_cols, trail_top);
+  applied_rows = std::min(applied_rows, trail_top);
+}
+
+void live_collect_new_cells() {
+  live_new_col_starts.clear();
+  live_new_row_cells.clear();
+  live_new_row_parents.clear();
+  for (std::size_t i = refine_from; i < trail_top; ++i) {
+    const split_entry& e = trail[i];
+    if (e.kind == 2) {
+      live_new_col_starts.push_back(e.a + 1);
+    } else if (e.kind == 1) {
+      for (int32_t id = e.free_before; id < e.free_after; ++id) live_new_col_starts.push_back(live_cols.start[id]);
+    } else {
+      for (int32_t id = e.free_before; id < e.free_after; ++id) {
+        live_new_row_cells.push_back(id);
+        live_new_row_parents.push_back(e.id);
+      }
+    }
   }
 }
 
 void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
-  live_new_col_starts.clear();
-  live_new_row_cells.clear();
-  live_new_row_parents.clear();
-  push_split(C, id, true);
+  refine_from = trail_top;
+  push_split(C, id, 2);
   // x to the front; the rest keeps the id.
   const int32_t px = C.pos[x], w = C.lab[a];
   C.lab[a] = x;
@@ -716,10 +756,7 @@ void live_individualize_and_refine(int32_t x) {
   C.cell_of[x] = nx;
   C.start[id] = a + 1;
   C.size[id] = z - 1;
-  fenwick_add(C, a + 1, 1);
-  live_new_col_starts.push_back(a + 1);
-  mark_stale(a);
-  mark_stale(a + 1);
+  trail[trail_top - 1].free_after = C.free_id;
   C.ncells += 1;
   ++C.version;
   C.nonsingle -= z == 2 ? 2 : 1;

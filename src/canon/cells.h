@@ -32,8 +32,7 @@ struct live_side {
   std::vector<int32_t> pos;          // by element: its position
   std::vector<int32_t> cell_of;      // by element: id of its cell
   std::vector<int32_t> start, size;  // by cell id
-  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start
-  std::vector<int32_t> pending, pending_list;  // cell-start changes not yet in `fenwick`
+  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start (brought up to date when read)
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
@@ -68,11 +67,14 @@ void live_undo(int64_t mark);
 
 // Splits column x off the front of its cell (x's cell: the singleton, the rest
 // the next cell) and refines to an equitable pair, as refine_equitable in mode
-// 1 with the new singleton as the only splitter; sets trace_hash. The start
-// positions of the column cells it made are left in live_new_col_starts, the
-// row cells it made in live_new_row_cells (in the order made), each with the
-// cell it was split from in live_new_row_parents.
+// 1 with the new singleton as the only splitter; sets trace_hash.
 void live_individualize_and_refine(int32_t x);
+
+// After live_individualize_and_refine: the start positions of the column
+// cells it made into live_new_col_starts, the row cells it made into
+// live_new_row_cells (in the order made), each with the cell it was split
+// from in live_new_row_parents.
+void live_collect_new_cells();
 extern std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
 
 // The elements of cell id in increasing order, into out[0 .. size - 1].

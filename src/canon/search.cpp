@@ -675,6 +675,7 @@ void node_made(int32_t L) {
   const int32_t* col_rows = incidence_col_rows.data();
   const int32_t* row_cols = incidence_row_cols.data();
   const int32_t deg = incidence_col_start[c + 1] - incidence_col_start[c];
+  live_collect_new_cells();
   new_cols.assign(live_new_col_starts.begin(), live_new_col_starts.end());
   std::sort(new_cols.begin(), new_cols.end());
   new_rows.clear();
