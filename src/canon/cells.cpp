@@ -147,15 +147,21 @@ void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
-// A fresh touch token; on wrap-around every mark is cleared first.
+// The mark of an element that is a cell of its own (a pass skips it); no
+// token takes this value.
+constexpr uint32_t kSingle = 0xffffffffu;
+
+// A fresh touch token; on wrap-around every mark is cleared first (but the
+// singletons').
 inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
-  if (++t != 0) return;
+  if (++t != kSingle) return;
   for (pass_scratch* sc : {&a, &b}) {
     if (steps) {
       std::fill(sc->origin_step.begin(), sc->origin_step.end(), 0u);
       std::fill(sc->split_step.begin(), sc->split_step.end(), 0u);
     } else {
-      for (elem_touch& e : sc->elem) e.mark = 0;
+      for (elem_touch& e : sc->elem)
+        if (e.mark != kSingle) e.mark = 0;
       for (cell_touch& c : sc->cell) c.mark = 0;
     }
   }
@@ -180,6 +186,8 @@ struct side_of {
   static const std::vector<int32_t>& adj() { return columns ? incidence_row_cols : incidence_col_rows; }
   // This side's elements as bits over the other side's.
   static const uint64_t* bits() { return columns ? incidence_col_bits.data() : incidence_row_bits.data(); }
+  // The most incidences of an element of the other side.
+  static int32_t max_degree() { return columns ? incidence_row_max : incidence_col_max; }
   static int32_t words() { return columns ? incidence_col_words : incidence_row_words; }
 };
 
@@ -213,7 +221,7 @@ inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t
 // adds the pieces' hash contributions to acc (wrap-free cells) or to
 // trace_hash in order.
 template <bool columns>
-void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
+inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc, bool wrap_free, bool ones) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
@@ -224,11 +232,15 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
   const int32_t tail = a + z - k;
   int32_t* lab = s.lab.data();
   int32_t* buf = lab + tail;  // the touched elements
-  int32_t lo = el[buf[0]].count, hi = lo;
-  for (int32_t i = 1; i < k; ++i) {
-    const int32_t c = el[buf[i]].count;
-    lo = std::min(lo, c);
-    hi = std::max(hi, c);
+  elem_touch* elw = sc.elem.data();
+  int32_t lo = 1, hi = 1;
+  if (!ones) {
+    lo = hi = el[buf[0]].count;
+    for (int32_t i = 1; i < k; ++i) {
+      const int32_t c = el[buf[i]].count;
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+    }
   }
   auto hash = [&acc, wrap_free](int32_t rel, int32_t size) {
     if (wrap_free) {
@@ -266,13 +278,19 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     hash(1, z - k);
     rel = z - k + 1;
     s.size[id] = z - k;
-    single += z - k == 1;
+    if (z - k == 1) {
+      ++single;
+      elw[lab[a]].mark = kSingle;
+    }
   } else {
     while (i < k && el[buf[i]].count == lo) ++i;
     hash(1, i);
     rel = i + 1;
     s.size[id] = i;
-    single += i == 1;
+    if (i == 1) {
+      ++single;
+      elw[buf[0]].mark = kSingle;
+    }
   }
   int32_t* cell_of = s.cell_of.data();
   while (i < k) {
@@ -291,7 +309,10 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
     for (int32_t t = i; t < j; ++t) cell_of[buf[t]] = nid;
     sc.origin_step[nid] = step_token;
     sc.origin[nid] = org;
-    single += j - i == 1;
+    if (j - i == 1) {
+      ++single;
+      elw[buf[i]].mark = kSingle;
+    }
     ++pieces;
     rel += j - i;
     i = j;
@@ -306,7 +327,7 @@ void split_cell(int32_t id, uint64_t& acc, bool wrap_free) {
 // their sizes adding up to touched_size) split by their counts; every other
 // cell of two or more is one piece.
 template <bool columns>
-void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free) {
+void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
@@ -315,7 +336,7 @@ void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free) {
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
     uint64_t acc = static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle - touched_size);
-    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true);
+    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true, ones);
     trace_hash = (trace_hash + acc) % mod;
     return;
   }
@@ -326,7 +347,7 @@ void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free) {
     const int32_t z = s.size[id];
     if (z >= 2) {
       if (ct[id].mark == tk) {
-        split_cell<columns>(id, unused, false);
+        split_cell<columns>(id, unused, false, ones);
       } else {
         trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
       }
@@ -403,6 +424,7 @@ void split_by_bits(int32_t splitter) {
   int32_t* zero = elem_buf.data();
   int32_t* hit = elem_buf.data() + s.N + 2;
   int32_t* counts = count_hist.data();
+  bool ones = true;  // every count is 0 or 1
   multi_cells& mc = columns ? multi_cols : multi_rows;
   if (mc.version != s.version) multi_rebuild(s, mc);
   for (const int32_t id : mc.ids) {
@@ -419,6 +441,7 @@ void split_by_bits(int32_t splitter) {
         } else {
           el[y] = {tk, cnt};
           hit[k++] = y;
+          ones = ones && cnt == 1;
         }
       }
       if (k > 0) {
@@ -441,7 +464,7 @@ void split_by_bits(int32_t splitter) {
     ranges.push_back(s.size[id]);
   }
   const int64_t before = s.version;
-  split_touched<columns>(tk, touched_size, wrap_free);
+  split_touched<columns>(tk, touched_size, wrap_free, ones);
   if (mc.version != before || s.version == before) return;
   // The pieces of two or more of the touched cells replace them.
   std::size_t keep = 0;
@@ -476,11 +499,11 @@ void split_by(int32_t splitter) {
   if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
   if (incidence_bits_valid == 1) {
     bool bits = incidence_lists_valid != 1;
-    if (!bits) {
+    const int64_t words = static_cast<int64_t>(s.nonsingle) * ((o.N >> 6) + 1) + s.ncells;
+    if (!bits && static_cast<int64_t>(o.size[splitter]) * side::max_degree() > 2 * words) {
       int64_t walk = 0;  // incidences of the splitter
       for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p)
         walk += adj_start[o.lab[p] + 1] - adj_start[o.lab[p]];
-      const int64_t words = static_cast<int64_t>(s.nonsingle) * ((o.N >> 6) + 1) + s.ncells;
       bits = 2 * words < walk;
     }
     if (bits) {
@@ -492,7 +515,7 @@ void split_by(int32_t splitter) {
   const uint32_t tk = token;
   touched_cells.clear();
   int32_t touched_size = 0;
-  bool wrap_free = true;
+  bool wrap_free = true, ones = true;
   elem_touch* el = sc.elem.data();
   cell_touch* ct = sc.cell.data();
   int32_t* lab = s.lab.data();
@@ -506,13 +529,15 @@ void split_by(int32_t splitter) {
     for (int32_t k = adj_start[x], e = adj_start[x + 1]; k < e; ++k) {
       const int32_t y = adj[k];
       elem_touch& ey = el[y];
-      if (ey.mark == tk) {
+      const uint32_t mk = ey.mark;
+      if (mk == tk) {
         ++ey.count;
+        ones = false;
         continue;
       }
+      if (mk == kSingle) continue;  // a singleton is one piece: no count, no hash
       const int32_t id = cell_of[y];
       const int32_t z = size[id];
-      if (z == 1) continue;  // a singleton is one piece: no count, no hash
       ey.mark = tk;
       ey.count = 1;
       cell_touch& c = ct[id];
@@ -531,7 +556,7 @@ void split_by(int32_t splitter) {
       pos[w] = py;
     }
   }
-  split_touched<columns>(tk, touched_size, wrap_free);
+  split_touched<columns>(tk, touched_size, wrap_free, ones);
 }
 
 // One step: side s refined by every cell of side o in `in` (cell ids of o, in
@@ -590,9 +615,11 @@ void undo_split(live_side& s, const split_entry& e) {
   const int32_t id = e.id, a = e.a, end = e.a + e.z;
   int32_t* cell_of = s.cell_of.data();
   const int32_t* lab = s.lab.data();
+  elem_touch* el = (e.kind == 0 ? sc_rows : sc_cols).elem.data();
   for (int32_t p = a; p < end;) {
     const int32_t c = cell_of[lab[p]];
     const int32_t z = s.size[c];
+    if (z == 1) el[lab[p]].mark = 0;  // no longer a cell of its own
     if (c != id)
       for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
     p += z;
@@ -621,7 +648,7 @@ void size_scratch(pass_scratch& sc, int32_t N) {
   fit(sc.origin_size, len);
 }
 
-void load_side(live_side& s, const opart& p) {
+void load_side(live_side& s, pass_scratch& sc, const opart& p) {
   s.ncells = 0;
   s.nonsingle = 0;
   int32_t id = 0, at = 0;
@@ -640,6 +667,7 @@ void load_side(live_side& s, const opart& p) {
     }
     fenwick_add(s, st, 1);
     if (z >= 2) s.nonsingle += z;
+    if (z == 1) sc.elem[p.elements[st]].mark = kSingle;
   }
   s.ncells = id;
   s.free_id = id + 1;
@@ -676,8 +704,8 @@ void live_load(const opart& C, const opart& R) {
   size_scratch(sc_cols, n);
   size_scratch(sc_rows, m);
   token = step_token = 0;
-  load_side(live_cols, C);
-  load_side(live_rows, R);
+  load_side(live_cols, sc_cols, C);
+  load_side(live_rows, sc_rows, R);
   tree_base = 1;
   while (tree_base < n + 2) tree_base <<= 1;
   tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
@@ -756,6 +784,8 @@ void live_individualize_and_refine(int32_t x) {
   C.cell_of[x] = nx;
   C.start[id] = a + 1;
   C.size[id] = z - 1;
+  sc_cols.elem[x].mark = kSingle;
+  if (z == 2) sc_cols.elem[C.lab[a + 1]].mark = kSingle;
   trail[trail_top - 1].free_after = C.free_id;
   C.ncells += 1;
   ++C.version;

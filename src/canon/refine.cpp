@@ -15,6 +15,7 @@ int32_t all_cells = 0;
 
 std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
 int32_t incidence_lists_valid = 0;
+int32_t incidence_col_max = 0, incidence_row_max = 0;
 
 std::vector<uint64_t> incidence_row_bits, incidence_col_bits;
 int32_t incidence_row_words = 0, incidence_col_words = 0;
@@ -174,6 +175,9 @@ bool incidence_lists_build(bool any_density) {
     for (int32_t k = rs[r]; k < rs[r + 1]; ++k) col_rows[cs[row_cols[k]]++] = r;  // cs[c] advances to the end of column c
   for (int32_t c = n; c >= 1; --c) cs[c + 1] = cs[c];
   cs[1] = 0;
+  incidence_col_max = incidence_row_max = 0;
+  for (int32_t c = 1; c <= n; ++c) incidence_col_max = std::max(incidence_col_max, cs[c + 1] - cs[c]);
+  for (int32_t r = 1; r <= m; ++r) incidence_row_max = std::max(incidence_row_max, rs[r + 1] - rs[r]);
   rows_marked_for = cols_marked_for = -1;
   incidence_lists_valid = 1;
   return true;

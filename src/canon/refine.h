@@ -38,6 +38,7 @@ inline uint64_t trace_hash_step(uint64_t h, int64_t mult, int32_t start, int32_t
 // unless `any_density`.
 extern std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start,
     incidence_row_cols;
+extern int32_t incidence_col_max, incidence_row_max;  // the longest list of a column, of a row
 extern int32_t incidence_lists_valid;
 bool incidence_lists_build(bool any_density = false);
 extern int32_t all_cells;    // 1: the next step takes every resulting cell as splitter
