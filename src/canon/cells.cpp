@@ -516,18 +516,18 @@ void split_by(int32_t splitter) {
   touched_cells.clear();
   int32_t touched_size = 0;
   bool wrap_free = true, ones = true;
-  elem_touch* el = sc.elem.data();
-  cell_touch* ct = sc.cell.data();
-  int32_t* lab = s.lab.data();
-  int32_t* pos = s.pos.data();
-  const int32_t* cell_of = s.cell_of.data();
-  const int32_t* start = s.start.data();
-  const int32_t* size = s.size.data();
-  const int32_t* olab = o.lab.data();
+  elem_touch* __restrict el = sc.elem.data();
+  cell_touch* __restrict ct = sc.cell.data();
+  int32_t* __restrict lab = s.lab.data();
+  int32_t* __restrict pos = s.pos.data();
+  const int32_t* __restrict cell_of = s.cell_of.data();
+  const int32_t* __restrict start = s.start.data();
+  const int32_t* __restrict size = s.size.data();
+  const int32_t* __restrict olab = o.lab.data();
   for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p) {
     const int32_t x = olab[p];
-    for (int32_t k = adj_start[x], e = adj_start[x + 1]; k < e; ++k) {
-      const int32_t y = adj[k];
+    for (const int32_t *it = adj + adj_start[x], *end = adj + adj_start[x + 1]; it != end; ++it) {
+      const int32_t y = *it;
       elem_touch& ey = el[y];
       const uint32_t mk = ey.mark;
       if (mk == tk) {
@@ -612,18 +612,17 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
 }
 
 void undo_split(live_side& s, const split_entry& e) {
-  const int32_t id = e.id, a = e.a, end = e.a + e.z;
+  const int32_t id = e.id, a = e.a;
   int32_t* cell_of = s.cell_of.data();
   const int32_t* lab = s.lab.data();
   elem_touch* el = (e.kind == 0 ? sc_rows : sc_cols).elem.data();
-  for (int32_t p = a; p < end;) {
-    const int32_t c = cell_of[lab[p]];
-    const int32_t z = s.size[c];
+  // The later splits are undone: the pieces stand as this split made them.
+  for (int32_t c = e.free_before; c < e.free_after; ++c) {
+    const int32_t p = s.start[c], z = s.size[c];
     if (z == 1) el[lab[p]].mark = 0;  // no longer a cell of its own
-    if (c != id)
-      for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
-    p += z;
+    for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
   }
+  if (s.size[id] == 1) el[lab[s.start[id]]].mark = 0;
   s.start[id] = a;
   s.size[id] = e.z;
   s.free_id = e.free_before;
