@@ -216,10 +216,29 @@ inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t
   std::sort(buf, buf + k, [el](int32_t x, int32_t y) { return el[x].count < el[y].count; });
 }
 
+// The cell that cell id of side s was at the start of the step (its origin),
+// noted as split in this step.
+inline int32_t split_origin(pass_scratch& sc, int32_t id, int32_t z) {
+  int32_t org = id;
+  if (sc.origin_step[id] == step_token) {
+    org = sc.origin[id];
+  } else {
+    sc.origin_step[id] = step_token;
+    sc.origin[id] = id;
+  }
+  if (sc.split_step[org] != step_token) {
+    sc.split_step[org] = step_token;
+    sc.origin_size[org] = z;
+    split_origins.push_back(org);
+  }
+  return org;
+}
+
 // Splits cell id of side s by the counts of its touched elements (the last
 // `touched` of the cell; the others count 0): pieces in increasing count;
-// adds the pieces' hash contributions to acc (wrap-free cells) or to
-// trace_hash in order.
+// adds the pieces' start x size to acc (wrap-free cells: the hash adds mult
+// times the sum) or their hash contributions to trace_hash in order. `ones`:
+// every count is 1.
 template <bool columns>
 inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc, bool wrap_free, bool ones) {
   using side = side_of<columns>;
@@ -233,6 +252,38 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   int32_t* lab = s.lab.data();
   int32_t* buf = lab + tail;  // the touched elements
   elem_touch* elw = sc.elem.data();
+  int32_t* cell_of = s.cell_of.data();
+  if (ones && wrap_free) {
+    if (k == z) {  // one piece
+      acc += static_cast<uint64_t>(z);
+      return;
+    }
+    // Two pieces: the untouched elements keep the id, the touched ones follow.
+    const int32_t org = split_origin(sc, id, z);
+    push_split(s, id, columns ? 1 : 0);
+    acc += static_cast<uint64_t>(z - k) + static_cast<uint64_t>(z - k + 1) * static_cast<uint64_t>(k);
+    int32_t single = 0;
+    s.size[id] = z - k;
+    if (z - k == 1) {
+      ++single;
+      elw[lab[a]].mark = kSingle;
+    }
+    const int32_t nid = s.free_id++;
+    s.start[nid] = tail;
+    s.size[nid] = k;
+    for (int32_t t = 0; t < k; ++t) cell_of[buf[t]] = nid;
+    sc.origin_step[nid] = step_token;
+    sc.origin[nid] = org;
+    if (k == 1) {
+      ++single;
+      elw[buf[0]].mark = kSingle;
+    }
+    s.ncells += 1;
+    trail[trail_top - 1].free_after = s.free_id;
+    ++s.version;
+    s.nonsingle -= single;
+    return;
+  }
   int32_t lo = 1, hi = 1;
   if (!ones) {
     lo = hi = el[buf[0]].count;
@@ -244,7 +295,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   }
   auto hash = [&acc, wrap_free](int32_t rel, int32_t size) {
     if (wrap_free) {
-      acc += static_cast<uint64_t>(mult * rel * size);
+      acc += static_cast<uint64_t>(rel) * static_cast<uint64_t>(size);
     } else {
       trace_hash = trace_hash_step(trace_hash, mult, rel, size, mod);
     }
@@ -258,19 +309,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     int32_t* pos = s.pos.data();
     for (int32_t i = 0; i < k; ++i) pos[buf[i]] = tail + i;
   }
-  // Origin of the cell in this step (the cell it was at the step's start).
-  int32_t org = id;
-  if (sc.origin_step[id] == step_token) {
-    org = sc.origin[id];
-  } else {
-    sc.origin_step[id] = step_token;
-    sc.origin[id] = id;
-  }
-  if (sc.split_step[org] != step_token) {
-    sc.split_step[org] = step_token;
-    sc.origin_size[org] = z;
-    split_origins.push_back(org);
-  }
+  const int32_t org = split_origin(sc, id, z);
   push_split(s, id, columns ? 1 : 0);
   // The first piece keeps the id: the untouched elements, or the least count.
   int32_t i = 0, rel = 1, single = 0, pieces = 1;
@@ -292,7 +331,6 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
       elw[buf[0]].mark = kSingle;
     }
   }
-  int32_t* cell_of = s.cell_of.data();
   while (i < k) {
     int32_t j = i;
     if (lo == hi) {
@@ -335,9 +373,9 @@ void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones)
   const cell_touch* ct = side::sc().cell.data();
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
-    uint64_t acc = static_cast<uint64_t>(mult) * static_cast<uint64_t>(s.nonsingle - touched_size);
+    uint64_t acc = static_cast<uint64_t>(s.nonsingle - touched_size);
     for (int32_t id : touched_cells) split_cell<columns>(id, acc, true, ones);
-    trace_hash = (trace_hash + acc) % mod;
+    trace_hash = (trace_hash + static_cast<uint64_t>(mult) * acc) % mod;
     return;
   }
   // Large cells: the contributions in cell order, as the plain refinement.
