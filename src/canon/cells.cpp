@@ -855,6 +855,15 @@ void live_refine_root(const opart& C) {
 void live_cell_sorted(const live_side& s, int32_t id, int32_t* out) {
   const int32_t a = s.start[id], z = s.size[id];
   const int32_t* lab = s.lab.data();
+  if (z <= 16) {  // insertion
+    for (int32_t i = 0; i < z; ++i) {
+      const int32_t x = lab[a + i];
+      int32_t j = i;
+      for (; j > 0 && out[j - 1] > x; --j) out[j] = out[j - 1];
+      out[j] = x;
+    }
+    return;
+  }
   if (z < 64) {
     std::copy(lab + a, lab + a + z, out);
     std::sort(out, out + z);
@@ -885,6 +894,15 @@ void live_cell_sorted(const live_side& s, int32_t id, int32_t* out) {
 
 void live_to_opart(const live_side& s, opart& p) {
   p.nelem = s.N;
+  if (s.ncells == s.N) {  // discrete
+    p.ncells = s.N;
+    for (int32_t pos = 1; pos <= s.N; ++pos) {
+      p.elements[pos] = s.lab[pos];
+      p.start[pos] = pos;
+      p.size[pos] = 1;
+    }
+    return;
+  }
   p.ncells = 0;
   for (int32_t pos = 1; pos <= s.N;) {
     const int32_t id = live_cell_at(s, pos);

@@ -42,7 +42,7 @@ bool incidence_bits_build() {
   incidence_bits_valid = 0;
   const int32_t m = mat.m, n = mat.n;
   const int64_t entries = static_cast<int64_t>(m) * n;
-  if (m == 0 || n == 0 || entries > (int64_t{1} << 28)) return false;
+  if (entries < 4096 || entries > (int64_t{1} << 28)) return false;  // small: the lists cost as little
   const int32_t wc = (n >> 6) + 1, wr = (m >> 6) + 1;  // bits 0..n, 0..m
   try {
     incidence_row_bits.assign(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(wc), 0);
@@ -136,20 +136,33 @@ bool incidence_lists_build(bool any_density) {
   int32_t* rs = incidence_row_start.data();
   std::fill(cs, cs + n + 2, 0);
   rs[1] = 0;
-  // One pass over the matrix: the columns of each row (written without a
-  // branch, the position advancing only on an incidence) and the column
-  // degrees.
+  // One pass over the matrix: the columns of each row, eight entries at a
+  // time for a row of bytes 0 and 1 (as in incidence_bits_build; entry 0 is
+  // a spare byte of the row), else one by one (written without a branch, the
+  // position advancing only on an incidence); then the column degrees.
   int64_t ones = 0;
   int32_t* tmp = row_scratch.data();
   for (int32_t r = 1; r <= m; ++r) {
     const uint8_t* row = mat.a[r];
-    int32_t d = 0;
-    for (int32_t c = 1; c <= n; ++c) {
-      const int32_t one = row[c] == 1;
-      tmp[d] = c;
-      d += one;
-      cs[c + 1] += one;
+    int32_t d = 0, c = 0;
+    uint64_t seen = 0;
+    for (; c + 7 <= n; c += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + c, 8);
+      seen |= v;
+      uint64_t bits = (v * 0x0102040810204080ull) >> 56;
+      if (c == 0) bits &= ~uint64_t{1};
+      for (; bits != 0; bits &= bits - 1) tmp[d++] = c + __builtin_ctzll(bits);
     }
+    if ((seen & 0xfefefefefefefefeull) != 0) {
+      d = 0;
+      c = 1;
+    }
+    for (c = std::max(c, 1); c <= n; ++c) {
+      tmp[d] = c;
+      d += row[c] == 1;
+    }
+    for (int32_t k = 0; k < d; ++k) ++cs[tmp[k] + 1];
     const std::size_t need = static_cast<std::size_t>(ones + d) + 1;
     try {
       if (incidence_row_cols.size() < need) incidence_row_cols.resize(std::max(need, 2 * incidence_row_cols.size()));

@@ -50,7 +50,8 @@ extern int32_t all_cells;    // 1: the next step takes every resulting cell as s
 // element instead of a walk over the splitter's incidences.
 // incidence_bits_valid is 1 only while they describe `mat` (during a search).
 // The build returns false (not valid) for a matrix with fewer than one entry
-// in 64 equal to 1, one too large, or when memory is short.
+// in 64 equal to 1, one of fewer than 4096 entries (where the lists cost as
+// little) or too large, or when memory is short.
 extern std::vector<uint64_t> incidence_row_bits, incidence_col_bits;
 extern int32_t incidence_row_words, incidence_col_words;
 extern int32_t incidence_bits_valid;

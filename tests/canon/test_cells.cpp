@@ -109,6 +109,11 @@ TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
   compare_paths(kodra_test::pg2_incidence(9), {}, 8, 6);
   compare_paths(kodra_test::random_steiner_triple_system(21, 3), {}, 9, 6);
   compare_paths(kodra_test::random_regular_bipartite(40, 3, 4), {}, 10, 6);
+  // Dense enough for the bit matrices.
+  compare_paths(kodra_test::random_matrix(70, 90, 0.4, 12), {}, 12, 6);
+  std::vector<int> three(96);
+  for (int c = 0; c < 96; ++c) three[static_cast<std::size_t>(c)] = 1 + c % 3;
+  compare_paths(kodra_test::random_matrix(64, 96, 0.3, 13), three, 13, 6);
 }
 
 TEST(LiveCells, RootRefinementAgreesWithThePlainOne) {
@@ -150,8 +155,8 @@ TEST(LiveCells, HashProductsBeyond31BitsAgree) {
 
 TEST(LiveCells, BitMatricesHoldTheIncidences) {
   // Shapes around the word size, entries 0, 1 and 2 (only 1 is an
-  // incidence), and a matrix too sparse for the bits.
-  for (const auto& [m, n, values] : std::vector<std::array<int, 3>>{{3, 5, 2}, {64, 63, 2}, {65, 130, 3}, {130, 64, 2}, {1, 200, 3}, {7, 71, 2}}) {
+  // incidence); a matrix too small and one too sparse for the bits.
+  for (const auto& [m, n, values] : std::vector<std::array<int, 3>>{{64, 64, 2}, {65, 130, 3}, {130, 64, 2}, {1, 5000, 3}, {7, 701, 2}}) {
     Matrix M(static_cast<std::size_t>(m), std::vector<uint8_t>(static_cast<std::size_t>(n)));
     std::mt19937 gen(static_cast<uint32_t>(m * 1000 + n));
     for (auto& row : M)
@@ -171,5 +176,7 @@ TEST(LiveCells, BitMatricesHoldTheIncidences) {
     incidence_bits_valid = 0;
   }
   kodra_test::load_into_mat(kodra_test::identity_matrix(100));
+  EXPECT_FALSE(incidence_bits_build());
+  kodra_test::load_into_mat(kodra_test::all_ones(3, 5));
   EXPECT_FALSE(incidence_bits_build());
 }
