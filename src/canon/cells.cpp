@@ -138,7 +138,11 @@ struct pass_scratch {
   std::vector<int32_t> origin, origin_size;
 };
 pass_scratch sc_cols, sc_rows;
-std::vector<int32_t> touched_cells, elem_buf, count_hist, split_origins, splitters_a, splitters_b;
+// The cells a pass touched: touched_cells[0 .. ntouched_cells - 1] (sized by
+// live_load).
+std::vector<int32_t> touched_cells;
+int32_t ntouched_cells = 0;
+std::vector<int32_t> elem_buf, count_hist, split_origins, splitters_a, splitters_b;
 uint32_t token = 0, step_token = 0;
 std::vector<uint64_t> sort_bits;
 std::vector<int32_t> split_ranges;
@@ -361,8 +365,8 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   s.nonsingle -= single;
 }
 
-// The cells of side s touched by the pass with token tk (in touched_cells,
-// their sizes adding up to touched_size) split by their counts; every other
+// The cells of side s touched by the pass with token tk (touched_cells[0 ..
+// ntouched_cells - 1], their sizes adding up to touched_size) split by their counts; every other
 // cell of two or more is one piece.
 template <bool columns>
 void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones) {
@@ -374,7 +378,7 @@ void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones)
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
     uint64_t acc = static_cast<uint64_t>(s.nonsingle - touched_size);
-    for (int32_t id : touched_cells) split_cell<columns>(id, acc, true, ones);
+    for (int32_t i = 0; i < ntouched_cells; ++i) split_cell<columns>(touched_cells[i], acc, true, ones);
     trace_hash = (trace_hash + static_cast<uint64_t>(mult) * acc) % mod;
     return;
   }
@@ -443,7 +447,7 @@ void split_by_bits(int32_t splitter) {
   const live_side& o = side::other();
   next_token(token, sc_cols, sc_rows, false);
   const uint32_t tk = token;
-  touched_cells.clear();
+  ntouched_cells = 0;
   int32_t touched_size = 0;
   bool wrap_free = true;
   uint64_t* sp = splitter_bits.data();
@@ -487,7 +491,7 @@ void split_by_bits(int32_t splitter) {
         std::copy(hit, hit + k, lab + p + nz);
         for (int32_t q = p; q < p + z; ++q) pos[lab[q]] = q;
         sc.cell[id] = {tk, k};
-        touched_cells.push_back(id);
+        touched_cells[ntouched_cells++] = id;
         touched_size += z;
         wrap_free = wrap_free && z <= kWrapFree;
       }
@@ -497,9 +501,9 @@ void split_by_bits(int32_t splitter) {
   // The touched cells' ranges before they split.
   std::vector<int32_t>& ranges = split_ranges;
   ranges.clear();
-  for (const int32_t id : touched_cells) {
-    ranges.push_back(s.start[id]);
-    ranges.push_back(s.size[id]);
+  for (int32_t i = 0; i < ntouched_cells; ++i) {
+    ranges.push_back(s.start[touched_cells[i]]);
+    ranges.push_back(s.size[touched_cells[i]]);
   }
   const int64_t before = s.version;
   split_touched<columns>(tk, touched_size, wrap_free, ones);
@@ -551,7 +555,10 @@ void split_by(int32_t splitter) {
   }
   next_token(token, sc_cols, sc_rows, false);
   const uint32_t tk = token;
-  touched_cells.clear();
+  // A side of at most kWrapFree elements has no cell beyond it.
+  const bool small_side = s.N <= kWrapFree;
+  int32_t* __restrict tcells = touched_cells.data();
+  int32_t ntouched = 0;
   int32_t touched_size = 0;
   bool wrap_free = true, ones = true;
   elem_touch* __restrict el = sc.elem.data();
@@ -582,9 +589,8 @@ void split_by(int32_t splitter) {
       if (c.mark != tk) {
         c.mark = tk;
         c.touched = 0;
-        touched_cells.push_back(id);
-        touched_size += z;
-        wrap_free = wrap_free && z <= kWrapFree;
+        tcells[ntouched++] = id;
+        if (!small_side) wrap_free = wrap_free && z <= kWrapFree;
       }
       const int32_t q = start[id] + z - 1 - c.touched++;
       const int32_t py = pos[y], w = lab[q];
@@ -594,6 +600,8 @@ void split_by(int32_t splitter) {
       pos[w] = py;
     }
   }
+  ntouched_cells = ntouched;
+  for (int32_t i = 0; i < ntouched; ++i) touched_size += size[tcells[i]];
   split_touched<columns>(tk, touched_size, wrap_free, ones);
 }
 
@@ -734,6 +742,7 @@ void refine_loop() {
 void live_load(const opart& C, const opart& R) {
   const int32_t n = mat.n, m = mat.m;
   fit(elem_buf, 2 * static_cast<std::size_t>(std::max(n, m)) + 4);
+  fit(touched_cells, static_cast<std::size_t>(std::max(n, m)) + 2);
   fit(count_hist, 2 * static_cast<std::size_t>(std::max(n, m)) + 20);
   splitter_bits.assign(static_cast<std::size_t>(std::max(n, m) >> 6) + 1, 0);
   size_side(live_cols, n);
