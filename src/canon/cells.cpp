@@ -134,8 +134,14 @@ struct cell_touch {
 struct pass_scratch {
   std::vector<elem_touch> elem;
   std::vector<cell_touch> cell;
-  std::vector<uint32_t> origin_step, split_step;
-  std::vector<int32_t> origin, origin_size;
+  // By cell id: the step that set `origin` (the cell it was at that step's
+  // start), and the step in which the cell, as an origin, split (its size
+  // then).
+  struct step_mark {
+    uint32_t step;
+    int32_t value;
+  };
+  std::vector<step_mark> origin, split;
 };
 pass_scratch sc_cols, sc_rows;
 // The cells a pass touched: touched_cells[0 .. ntouched_cells - 1] (sized by
@@ -161,8 +167,8 @@ inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps
   if (++t != kSingle) return;
   for (pass_scratch* sc : {&a, &b}) {
     if (steps) {
-      std::fill(sc->origin_step.begin(), sc->origin_step.end(), 0u);
-      std::fill(sc->split_step.begin(), sc->split_step.end(), 0u);
+      for (pass_scratch::step_mark& x : sc->origin) x.step = 0;
+      for (pass_scratch::step_mark& x : sc->split) x.step = 0;
     } else {
       for (elem_touch& e : sc->elem)
         if (e.mark != kSingle) e.mark = 0;
@@ -222,17 +228,13 @@ inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t
 
 // The cell that cell id of side s was at the start of the step (its origin),
 // noted as split in this step.
-inline int32_t split_origin(pass_scratch& sc, int32_t id, int32_t z) {
-  int32_t org = id;
-  if (sc.origin_step[id] == step_token) {
-    org = sc.origin[id];
-  } else {
-    sc.origin_step[id] = step_token;
-    sc.origin[id] = id;
-  }
-  if (sc.split_step[org] != step_token) {
-    sc.split_step[org] = step_token;
-    sc.origin_size[org] = z;
+inline __attribute__((always_inline)) int32_t split_origin(pass_scratch& sc, int32_t id, int32_t z) {
+  pass_scratch::step_mark& o = sc.origin[id];
+  if (o.step != step_token) o = {step_token, id};
+  const int32_t org = o.value;
+  pass_scratch::step_mark& sp = sc.split[org];
+  if (sp.step != step_token) {
+    sp = {step_token, z};
     split_origins.push_back(org);
   }
   return org;
@@ -276,8 +278,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.start[nid] = tail;
     s.size[nid] = k;
     for (int32_t t = 0; t < k; ++t) cell_of[buf[t]] = nid;
-    sc.origin_step[nid] = step_token;
-    sc.origin[nid] = org;
+    sc.origin[nid] = {step_token, org};
     if (k == 1) {
       ++single;
       elw[buf[0]].mark = kSingle;
@@ -349,8 +350,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.start[nid] = p;
     s.size[nid] = j - i;
     for (int32_t t = i; t < j; ++t) cell_of[buf[t]] = nid;
-    sc.origin_step[nid] = step_token;
-    sc.origin[nid] = org;
+    sc.origin[nid] = {step_token, org};
     if (j - i == 1) {
       ++single;
       elw[buf[i]].mark = kSingle;
@@ -638,7 +638,7 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
     std::sort(split_origins.begin(), split_origins.end(),
               [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
   for (int32_t org : split_origins) {
-    const int32_t from = s.start[org], to = from + sc.origin_size[org];
+    const int32_t from = s.start[org], to = from + sc.split[org].value;
     int32_t best = 0, best_size = -1;
     for (int32_t p = from; p < to;) {
       const int32_t id = live_cell_at(s, p);
@@ -687,10 +687,8 @@ void size_scratch(pass_scratch& sc, int32_t N) {
   const std::size_t len = static_cast<std::size_t>(N) + 2;
   sc.elem.assign(len, elem_touch{0, 0});
   sc.cell.assign(len, cell_touch{0, 0});
-  sc.origin_step.assign(len, 0);
-  sc.split_step.assign(len, 0);
-  fit(sc.origin, len);
-  fit(sc.origin_size, len);
+  sc.origin.assign(len, pass_scratch::step_mark{0, 0});
+  sc.split.assign(len, pass_scratch::step_mark{0, 0});
 }
 
 void load_side(live_side& s, pass_scratch& sc, const opart& p) {
