@@ -13,16 +13,17 @@ namespace {
 
 // ---- Trail ----
 
-// One split: cell id covered positions a .. a + z - 1 before it, and the
-// side's counts then; the split gave the ids free_before .. free_after - 1 to
-// its other pieces (kind 0 rows, 1 columns), or moved the rest of a cell one
-// position on to individualise its first element (kind 2: the new id holds
-// the element at a). Undoing it gives the id back to every element of its
-// pieces; the order of the elements inside the cell stays as the split left
-// it (it carries no meaning).
+// One split: cell id covered positions a .. a + z - 1 before it; the split
+// gave the ids free_before .. free_after - 1 to its other pieces (kind 0
+// rows, 1 columns), or moved the rest of a cell one position on to
+// individualise its first element (kind 2: the new id holds the element at
+// a). Undoing it gives the id back to every element of its pieces (each new
+// id was one more cell, each piece of one element took that element out of
+// the cells of two or more); the order of the elements inside the cell stays
+// as the split left it (it carries no meaning).
 struct split_entry {
   int32_t id, a, z;
-  int32_t free_before, free_after, ncells_before, nonsingle_before;
+  int32_t free_before, free_after;
   int32_t kind;
 };
 // The trail is trail[0 .. trail_top - 1]; it grows by doubling (not per node
@@ -33,7 +34,7 @@ std::size_t refine_from = 0;  // the first entry of the last individualisation
 
 inline void push_split(const live_side& s, int32_t id, int32_t kind) {
   if (trail_top == trail.size()) trail.resize(2 * trail.size() + 1024);
-  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.free_id, s.ncells, s.nonsingle, kind};
+  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.free_id, kind};
 }
 
 // ---- Cell starts: a Fenwick tree over positions ----
@@ -663,17 +664,24 @@ void undo_split(live_side& s, const split_entry& e) {
   const int32_t* lab = s.lab.data();
   elem_touch* el = (e.kind == 0 ? sc_rows : sc_cols).elem.data();
   // The later splits are undone: the pieces stand as this split made them.
+  int32_t single = 0;
   for (int32_t c = e.free_before; c < e.free_after; ++c) {
     const int32_t p = s.start[c], z = s.size[c];
-    if (z == 1) el[lab[p]].mark = 0;  // no longer a cell of its own
+    if (z == 1) {
+      el[lab[p]].mark = 0;  // no longer a cell of its own
+      ++single;
+    }
     for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
   }
-  if (s.size[id] == 1) el[lab[s.start[id]]].mark = 0;
+  if (s.size[id] == 1) {
+    el[lab[s.start[id]]].mark = 0;
+    ++single;
+  }
   s.start[id] = a;
   s.size[id] = e.z;
+  s.ncells -= e.free_after - e.free_before;
+  s.nonsingle += single;
   s.free_id = e.free_before;
-  s.ncells = e.ncells_before;
-  s.nonsingle = e.nonsingle_before;
   ++s.version;
 }
 
