@@ -121,16 +121,17 @@ inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
 
 // ---- Splitting ----
 
-// Scratch of the passes (sized by live_load): per element its touch token and
-// count, per cell id its touch token and the number of its elements touched
-// (they stand at the end of the cell), and the step bookkeeping of its origin.
+// Scratch of the passes (sized by live_load): per element its touch token
+// (kSingle for a cell of its own) and count, per cell id its touch token and
+// where its touched elements begin (they stand at the end of the cell), and
+// the step bookkeeping of its origin.
 struct elem_touch {
   uint32_t mark;
   int32_t count;
 };
 struct cell_touch {
   uint32_t mark;
-  int32_t touched;
+  int32_t tail;  // the touched elements stand at tail .. start + size - 1
 };
 struct pass_scratch {
   std::vector<elem_touch> elem;
@@ -254,7 +255,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
   const elem_touch* el = sc.elem.data();
-  const int32_t z = s.size[id], a = s.start[id], k = sc.cell[id].touched;
+  const int32_t z = s.size[id], a = s.start[id], k = a + z - sc.cell[id].tail;
   const int32_t tail = a + z - k;
   int32_t* lab = s.lab.data();
   int32_t* buf = lab + tail;  // the touched elements
@@ -491,7 +492,7 @@ void split_by_bits(int32_t splitter) {
         std::copy(zero, zero + nz, lab + p);
         std::copy(hit, hit + k, lab + p + nz);
         for (int32_t q = p; q < p + z; ++q) pos[lab[q]] = q;
-        sc.cell[id] = {tk, k};
+        sc.cell[id] = {tk, p + nz};
         touched_cells[ntouched_cells++] = id;
         touched_size += z;
         wrap_free = wrap_free && z <= kWrapFree;
@@ -583,17 +584,17 @@ void split_by(int32_t splitter) {
       }
       if (mk == kSingle) continue;  // a singleton is one piece: no count, no hash
       const int32_t id = cell_of[y];
-      const int32_t z = size[id];
       ey.mark = tk;
       ey.count = 1;
       cell_touch& c = ct[id];
       if (c.mark != tk) {
+        const int32_t z = size[id];
         c.mark = tk;
-        c.touched = 0;
+        c.tail = start[id] + z;
         tcells[ntouched++] = id;
         if (!small_side) wrap_free = wrap_free && z <= kWrapFree;
       }
-      const int32_t q = start[id] + z - 1 - c.touched++;
+      const int32_t q = --c.tail;
       const int32_t py = pos[y], w = lab[q];
       lab[q] = y;
       pos[y] = q;
