@@ -261,6 +261,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   int32_t* buf = lab + tail;  // the touched elements
   elem_touch* elw = sc.elem.data();
   int32_t* cell_of = s.cell_of.data();
+  if (wrap_free) acc -= static_cast<uint64_t>(z);  // counted as an untouched cell by the caller
   if (ones && wrap_free) {
     if (k == z) {  // one piece
       acc += static_cast<uint64_t>(z);
@@ -368,10 +369,10 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
 }
 
 // The cells of side s touched by the pass with token tk (touched_cells[0 ..
-// ntouched_cells - 1], their sizes adding up to touched_size) split by their counts; every other
-// cell of two or more is one piece.
+// ntouched_cells - 1]) split by their counts; every other cell of two or more
+// is one piece.
 template <bool columns>
-void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones) {
+void split_touched(uint32_t tk, bool wrap_free, bool ones) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
@@ -379,7 +380,9 @@ void split_touched(uint32_t tk, int32_t touched_size, bool wrap_free, bool ones)
   const cell_touch* ct = side::sc().cell.data();
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
-    uint64_t acc = static_cast<uint64_t>(s.nonsingle - touched_size);
+    // (A touched cell takes its size back out of acc; the sum wraps modulo
+    // 2^64 on the way but ends at the true value.)
+    uint64_t acc = static_cast<uint64_t>(s.nonsingle);
     for (int32_t i = 0; i < ntouched_cells; ++i) split_cell<columns>(touched_cells[i], acc, true, ones);
     trace_hash = (trace_hash + static_cast<uint64_t>(mult) * acc) % mod;
     return;
@@ -450,7 +453,6 @@ void split_by_bits(int32_t splitter) {
   next_token(token, sc_cols, sc_rows, false);
   const uint32_t tk = token;
   ntouched_cells = 0;
-  int32_t touched_size = 0;
   bool wrap_free = true;
   uint64_t* sp = splitter_bits.data();
   int32_t w_lo = o.N >> 6, w_hi = 0;
@@ -494,7 +496,6 @@ void split_by_bits(int32_t splitter) {
         for (int32_t q = p; q < p + z; ++q) pos[lab[q]] = q;
         sc.cell[id] = {tk, p + nz};
         touched_cells[ntouched_cells++] = id;
-        touched_size += z;
         wrap_free = wrap_free && z <= kWrapFree;
       }
     }
@@ -508,7 +509,7 @@ void split_by_bits(int32_t splitter) {
     ranges.push_back(s.size[touched_cells[i]]);
   }
   const int64_t before = s.version;
-  split_touched<columns>(tk, touched_size, wrap_free, ones);
+  split_touched<columns>(tk, wrap_free, ones);
   if (mc.version != before || s.version == before) return;
   // The pieces of two or more of the touched cells replace them.
   std::size_t keep = 0;
@@ -561,7 +562,6 @@ void split_by(int32_t splitter) {
   const bool small_side = s.N <= kWrapFree;
   int32_t* __restrict tcells = touched_cells.data();
   int32_t ntouched = 0;
-  int32_t touched_size = 0;
   bool wrap_free = true, ones = true;
   elem_touch* __restrict el = sc.elem.data();
   cell_touch* __restrict ct = sc.cell.data();
@@ -603,8 +603,7 @@ void split_by(int32_t splitter) {
     }
   }
   ntouched_cells = ntouched;
-  for (int32_t i = 0; i < ntouched; ++i) touched_size += size[tcells[i]];
-  split_touched<columns>(tk, touched_size, wrap_free, ones);
+  split_touched<columns>(tk, wrap_free, ones);
 }
 
 // One step: side s refined by every cell of side o in `in` (cell ids of o, in
