@@ -635,9 +635,21 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
     return;
   }
   if (s.ncells == before) return;
-  if (split_origins.size() > 1)
+  // The split origins in cell order: many of them through a bit per
+  // position (an origin's id stays on its first piece, at its start).
+  const std::size_t words = static_cast<std::size_t>(s.N >> 6) + 1;
+  if (split_origins.size() > 16 && 4 * split_origins.size() > words) {
+    uint64_t* bits = sort_bits.data();
+    std::fill(bits, bits + words, 0);
+    for (int32_t org : split_origins) bits[s.start[org] >> 6] |= uint64_t{1} << (s.start[org] & 63);
+    split_origins.clear();
+    for (std::size_t w = 0; w < words; ++w)
+      for (uint64_t v = bits[w]; v != 0; v &= v - 1)
+        split_origins.push_back(live_cell_at(s, static_cast<int32_t>(64 * w) + __builtin_ctzll(v)));
+  } else if (split_origins.size() > 1) {
     std::sort(split_origins.begin(), split_origins.end(),
               [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+  }
   for (int32_t org : split_origins) {
     const int32_t from = s.start[org], to = from + sc.split[org].value;
     int32_t best = 0, best_size = -1;
@@ -751,6 +763,8 @@ void live_load(const opart& C, const opart& R) {
   fit(touched_cells, static_cast<std::size_t>(std::max(n, m)) + 2);
   fit(count_hist, 2 * static_cast<std::size_t>(std::max(n, m)) + 20);
   splitter_bits.assign(static_cast<std::size_t>(std::max(n, m) >> 6) + 1, 0);
+  if (sort_bits.size() < static_cast<std::size_t>(std::max(n, m) >> 6) + 1)
+    sort_bits.resize(static_cast<std::size_t>(std::max(n, m) >> 6) + 1);
   size_side(live_cols, n);
   size_side(live_rows, m);
   size_scratch(sc_cols, n);
