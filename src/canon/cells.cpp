@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 
 namespace kodra {
+
 live_side live_cols, live_rows;
 std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
 
@@ -242,8 +243,8 @@ inline __attribute__((always_inline)) int32_t split_origin(pass_scratch& sc, int
   return org;
 }
 
-// Splits cell id of side s by the counts of its touched elements (the last
-// `touched` of the cell; the others count 0): pieces in increasing count;
+// Splits cell id of side s by the counts of its touched elements (those from
+// its tail position on; the others count 0): pieces in increasing count;
 // adds the pieces' start x size to acc (wrap-free cells: the hash adds mult
 // times the sum) or their hash contributions to trace_hash in order. `ones`:
 // every count is 1.
@@ -254,12 +255,11 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
   constexpr uint64_t mod = side::mod;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
-  const elem_touch* el = sc.elem.data();
+  elem_touch* el = sc.elem.data();
   const int32_t z = s.size[id], a = s.start[id], k = a + z - sc.cell[id].tail;
   const int32_t tail = a + z - k;
   int32_t* lab = s.lab.data();
   int32_t* buf = lab + tail;  // the touched elements
-  elem_touch* elw = sc.elem.data();
   int32_t* cell_of = s.cell_of.data();
   if (wrap_free) acc -= static_cast<uint64_t>(z);  // counted as an untouched cell by the caller
   if (ones && wrap_free) {
@@ -275,7 +275,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = z - k;
     if (z - k == 1) {
       ++single;
-      elw[lab[a]].mark = kSingle;
+      el[lab[a]].mark = kSingle;
     }
     const int32_t nid = s.free_id++;
     s.start[nid] = tail;
@@ -284,7 +284,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     sc.origin[nid] = {step_token, org};
     if (k == 1) {
       ++single;
-      elw[buf[0]].mark = kSingle;
+      el[buf[0]].mark = kSingle;
     }
     s.ncells += 1;
     trail[trail_top - 1].free_after = s.free_id;
@@ -327,7 +327,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = z - k;
     if (z - k == 1) {
       ++single;
-      elw[lab[a]].mark = kSingle;
+      el[lab[a]].mark = kSingle;
     }
   } else {
     while (i < k && el[buf[i]].count == lo) ++i;
@@ -336,7 +336,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = i;
     if (i == 1) {
       ++single;
-      elw[buf[0]].mark = kSingle;
+      el[buf[0]].mark = kSingle;
     }
   }
   while (i < k) {
@@ -356,7 +356,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     sc.origin[nid] = {step_token, org};
     if (j - i == 1) {
       ++single;
-      elw[buf[i]].mark = kSingle;
+      el[buf[i]].mark = kSingle;
     }
     ++pieces;
     rel += j - i;
