@@ -1,6 +1,7 @@
 #include "canon/cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "canon/refine.h"
 #include "core/shared_state.h"
@@ -32,6 +33,22 @@ struct split_entry {
 std::vector<split_entry> trail;
 std::size_t trail_top = 0;
 std::size_t refine_from = 0;  // the first entry of the last individualisation
+
+// ---- Snapshots ----
+//
+// Going back to a node whose children split much, a copy of the node's cells
+// (the cell of every element, start and size of every cell, the singleton
+// marks) costs less than undoing the splits one by one. A node gets its copy
+// the first time the search comes back to it over many splits; the copy
+// serves while the trail below it stands. The elements inside a cell stay in
+// the order the child left them (it carries no meaning).
+struct snapshot {
+  std::size_t mark;  // trail length of the node
+  std::size_t at;    // its words in snap_pool
+};
+std::vector<snapshot> snaps;
+std::vector<int32_t> snap_pool;
+std::size_t snap_limit = 0;  // words of snap_pool at most
 
 inline void push_split(const live_side& s, int32_t id, int32_t kind) {
   if (trail_top == trail.size()) trail.resize(2 * trail.size() + 1024);
@@ -781,6 +798,9 @@ void live_load(const opart& C, const opart& R) {
   tree_stale.clear();
   trail_top = 0;
   applied_cols = applied_rows = 0;
+  snaps.clear();
+  snap_pool.clear();
+  snap_limit = 16 * static_cast<std::size_t>(n + m) + (std::size_t{1} << 20);
   if (trail.size() < static_cast<std::size_t>(n + m) + 1024) trail.resize(static_cast<std::size_t>(n + m) + 1024);
 }
 
@@ -800,8 +820,72 @@ int32_t live_target_cell() {
 
 int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
-void live_undo(int64_t mark) {
-  while (static_cast<int64_t>(trail_top) > mark) {
+namespace {
+
+// Splits worth a copy: undoing one costs some tens of instructions, the copy
+// a few bytes per element.
+std::size_t copy_worth() { return static_cast<std::size_t>(live_cols.N + live_rows.N) / 32 + 4; }
+
+void save_side(const live_side& s, const pass_scratch& sc) {
+  const std::size_t n = static_cast<std::size_t>(s.N), f = static_cast<std::size_t>(s.free_id - 1);
+  const std::size_t at = snap_pool.size();
+  snap_pool.resize(at + 3 + 3 * n + 2 * f);
+  int32_t* w = snap_pool.data() + at;
+  w[0] = s.ncells;
+  w[1] = s.nonsingle;
+  w[2] = s.free_id;
+  std::copy(s.cell_of.begin() + 1, s.cell_of.begin() + 1 + static_cast<std::ptrdiff_t>(n), w + 3);
+  std::memcpy(w + 3 + n, sc.elem.data() + 1, n * sizeof(elem_touch));
+  std::copy(s.start.begin() + 1, s.start.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n);
+  std::copy(s.size.begin() + 1, s.size.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n + f);
+}
+
+const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
+  const std::size_t n = static_cast<std::size_t>(s.N);
+  s.ncells = w[0];
+  s.nonsingle = w[1];
+  s.free_id = w[2];
+  const std::size_t f = static_cast<std::size_t>(s.free_id - 1);
+  std::copy(w + 3, w + 3 + n, s.cell_of.begin() + 1);
+  std::memcpy(sc.elem.data() + 1, w + 3 + n, n * sizeof(elem_touch));
+  std::copy(w + 3 + 3 * n, w + 3 + 3 * n + f, s.start.begin() + 1);
+  std::copy(w + 3 + 3 * n + f, w + 3 + 3 * n + 2 * f, s.size.begin() + 1);
+  ++s.version;
+  return w + 3 + 3 * n + 2 * f;
+}
+
+// The splits of trail entries mark .. trail_top - 1 leave the trees, last
+// first, each with the starts it saw (an individualisation moved the start of
+// its cell's rest: put back here; the copy then restores the rest).
+void unapply_from(std::size_t mark) {
+  for (std::size_t i = trail_top; i-- > mark;) {
+    const split_entry& e = trail[i];
+    if (i < (e.kind == 0 ? applied_rows : applied_cols)) apply_split(e, -1);
+    if (e.kind == 2) live_cols.start[e.id] = e.a;
+  }
+  applied_cols = std::min(applied_cols, mark);
+  applied_rows = std::min(applied_rows, mark);
+}
+
+}  // namespace
+
+void live_undo(int64_t target) {
+  const std::size_t mark = static_cast<std::size_t>(target);
+  while (!snaps.empty() && snaps.back().mark > mark) {
+    snap_pool.resize(snaps.back().at);
+    snaps.pop_back();
+  }
+  if (trail_top <= mark) return;
+  const std::size_t entries = trail_top - mark;
+  if (!snaps.empty() && snaps.back().mark == mark && entries >= copy_worth()) {
+    unapply_from(mark);
+    const int32_t* w = snap_pool.data() + snaps.back().at;
+    w = restore_side(live_cols, sc_cols, w);
+    restore_side(live_rows, sc_rows, w);
+    trail_top = mark;
+    return;
+  }
+  while (trail_top > mark) {
     const split_entry& e = trail[--trail_top];
     std::size_t& applied = e.kind == 0 ? applied_rows : applied_cols;
     if (trail_top < applied) {
@@ -812,6 +896,12 @@ void live_undo(int64_t mark) {
   }
   applied_cols = std::min(applied_cols, trail_top);
   applied_rows = std::min(applied_rows, trail_top);
+  if (entries >= copy_worth() && (snaps.empty() || snaps.back().mark < mark) &&
+      snap_pool.size() + 6 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 <= snap_limit) {
+    snaps.push_back({mark, snap_pool.size()});
+    save_side(live_cols, sc_cols);
+    save_side(live_rows, sc_rows);
+  }
 }
 
 void live_collect_new_cells() {
