@@ -885,11 +885,44 @@ void leaf_positions(stored_leaf& leaf) {
   }
 }
 
+// Whether the live leaf's matrix equals the stored one's, through the bit
+// matrix: the row at each canonical position has as many incidences as the
+// stored leaf's row there, and each of them lands, column by column, on an
+// incidence of that row.
+bool leaf_equal_by_bits(const stored_leaf& leaf) {
+  const int32_t m = mat.m, W = incidence_row_words;
+  const int32_t* other = leaf.cols->elements.data();
+  const int32_t* rows2 = leaf.rows->elements.data();
+  const int32_t* pos = live_cols.pos.data();
+  const int32_t* rs = incidence_row_start.data();
+  const int32_t* rc = incidence_row_cols.data();
+  for (int32_t i = 1; i <= m; ++i) {
+    const int32_t r = leaf_rows[i], r2 = rows2[i];
+    if (rs[r + 1] - rs[r] != rs[r2 + 1] - rs[r2]) return false;
+    const uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r2) * static_cast<std::size_t>(W);
+    for (int32_t k = rs[r]; k < rs[r + 1]; ++k) {
+      const int32_t g = other[pos[rc[k]]];
+      if (((bits[g >> 6] >> (g & 63)) & 1) == 0) return false;
+    }
+  }
+  return true;
+}
+
+// The live leaf's matrix equals the stored one's: col_autmap and num.a carry
+// the live leaf onto it; 0.
+int leaf_map(const stored_leaf& leaf) {
+  const int32_t* other = leaf.cols->elements.data();
+  for (int32_t c = 1; c <= mat.n; ++c) col_autmap[c] = other[live_col_position(c)];
+  for (int32_t i = 1; i <= mat.m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
+  return 0;
+}
+
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
 int live_leaf_compare(stored_leaf& leaf) {
   const int32_t m = mat.m, n = mat.n;
+  if (incidence_bits_valid == 1 && leaf_equal_by_bits(leaf)) return leaf_map(leaf);
   if (!leaf.positions) leaf_positions(leaf);
   // The column positions where the two leaves hold different columns: a row
   // that both leaves put at the same position can differ only there.
@@ -929,9 +962,7 @@ int live_leaf_compare(stored_leaf& leaf) {
       if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
     }
   }
-  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = other[live_col_position(c)];
-  for (int32_t i = 1; i <= m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
-  return 0;
+  return leaf_map(leaf);
 }
 
 void new_best(int32_t Lf) {
