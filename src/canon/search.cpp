@@ -364,13 +364,13 @@ void node_values_copy(node_values& destination, const node_values& source) {
 // ---- The search ----
 //
 // The search runs on the live partitions of cells.h: the node at level L is
-// the live state while the trail has the length level_mark[L]; going back to
+// the live state while the trail has the length levels[L].mark; going back to
 // level L undoes the rest. The candidates of a level are the elements of its
-// target cell, taken in increasing order and, below the
-// exploring level, only when they are the smallest of their orbit under the
-// generators that were stored when the node was made and fix the path above
-// it; that test runs when a candidate is reached, on the same generators, so
-// the candidates are those of the list the search would have built.
+// target cell, taken in increasing order and, below the exploring level, only
+// when they are the smallest of their orbit under the generators that were
+// stored when the node was made and fix the path above it; that test runs
+// when a candidate is reached, on the same generators, so the candidates are
+// those of the list the search would have built.
 
 namespace {
 
