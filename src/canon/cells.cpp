@@ -904,6 +904,17 @@ void live_undo(int64_t target) {
   }
 }
 
+bool live_col_ranges_since(int64_t mark, std::size_t most, std::vector<int32_t>& out) {
+  out.clear();
+  for (std::size_t i = static_cast<std::size_t>(mark); i < trail_top; ++i) {
+    if (trail[i].kind == 0) continue;
+    if (out.size() >= 2 * most) return false;
+    out.push_back(trail[i].a);
+    out.push_back(trail[i].z);
+  }
+  return true;
+}
+
 void live_collect_new_cells() {
   live_new_col_starts.clear();
   live_new_row_cells.clear();

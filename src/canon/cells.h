@@ -64,6 +64,10 @@ int32_t live_target_cell();
 // Trail length, and undo of every split made after that length.
 int64_t live_trail_mark();
 void live_undo(int64_t mark);
+// The position ranges of the column cells split since the trail had length
+// mark: their start and size, in pairs, into out; false (out unfinished) when
+// they are more than `most`.
+bool live_col_ranges_since(int64_t mark, std::size_t most, std::vector<int32_t>& out);
 
 // Splits column x off the front of its cell (x's cell: the singleton, the rest
 // the next cell) and refines to an equitable pair, as refine_equitable in mode

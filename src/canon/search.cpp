@@ -836,6 +836,7 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
 struct stored_leaf {
   opart* cols = nullptr;
   opart* rows = nullptr;
+  const ilist* path = nullptr;  // its path (depth in n)
   std::vector<int32_t> off, pos;  // built when the leaf is first compared with
   bool positions = false;
 };
@@ -843,7 +844,8 @@ stored_leaf best_leaf, first_leaf;
 std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
 std::vector<int64_t> pos_mark;    // by column position: equal-row test marks
 std::vector<int32_t> row_buf;
-std::vector<int32_t> leaf_moved;  // column positions where the compared leaves differ
+std::vector<int32_t> leaf_moved;
+std::vector<std::pair<int32_t, int32_t>> since_pairs;  // column positions where the compared leaves differ
 int64_t pos_token = 0;
 
 // At a leaf every column is a cell of its own.
@@ -917,21 +919,56 @@ int leaf_map(const stored_leaf& leaf) {
   return 0;
 }
 
+// The column positions where the live leaf and the stored one hold different
+// columns, increasing, into moved; their number. Both leaves lie below the
+// node of the first level where their paths part, and a cell of one element
+// there holds the same column in both: only the cells split since that node
+// (the ranges of the trail's column splits since it) can differ, and they are
+// scanned alone when they are few.
+std::vector<int32_t> since_ranges;
+int32_t moved_positions(const stored_leaf& leaf, int32_t* moved) {
+  const int32_t n = mat.n;
+  const int32_t* other = leaf.cols->elements.data();
+  const int32_t* lab = live_cols.lab.data();
+  int32_t nmoved = 0;
+  const int32_t depth = std::min(path.n, leaf.path->n);
+  int32_t d = 1;
+  while (d <= depth && path.a[d] == leaf.path->a[d]) ++d;
+  if (d <= depth && live_col_ranges_since(levels[d].mark, static_cast<std::size_t>(n / 4), since_ranges)) {
+    std::vector<std::pair<int32_t, int32_t>>& r = since_pairs;
+    r.clear();
+    for (std::size_t i = 0; i + 1 < since_ranges.size(); i += 2)
+      r.emplace_back(since_ranges[i], since_ranges[i] + since_ranges[i + 1]);
+    std::sort(r.begin(), r.end());
+    int32_t done = 1;  // the positions below are scanned
+    for (const auto& [from, to] : r) {
+      for (int32_t p = std::max(from, done); p < to; ++p)
+        if (lab[p] != other[p]) moved[nmoved++] = p;
+      done = std::max(done, to);
+    }
+    return nmoved;
+  }
+  for (int32_t p = 1; p <= n; ++p)
+    if (lab[p] != other[p]) moved[nmoved++] = p;
+  return nmoved;
+}
+
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
 int live_leaf_compare(stored_leaf& leaf) {
-  const int32_t m = mat.m, n = mat.n;
-  if (incidence_bits_valid == 1 && leaf_equal_by_bits(leaf)) return leaf_map(leaf);
-  if (!leaf.positions) leaf_positions(leaf);
+  const int32_t m = mat.m;
   // The column positions where the two leaves hold different columns: a row
   // that both leaves put at the same position can differ only there.
   int32_t* moved = leaf_moved.data();
-  int32_t nmoved = 0;
   const int32_t* other = leaf.cols->elements.data();
-  for (int32_t p = 1; p <= n; ++p) {
-    if (live_cols.lab[p] != other[p]) moved[nmoved++] = p;
-  }
+  const int32_t nmoved = moved_positions(leaf, moved);
+  // Equal leaves through the bit matrix when that costs less than the moved
+  // positions of every row.
+  const int64_t ones = incidence_row_start[static_cast<std::size_t>(m) + 1];
+  if (incidence_bits_valid == 1 && static_cast<int64_t>(nmoved) * m > ones && leaf_equal_by_bits(leaf))
+    return leaf_map(leaf);
+  if (!leaf.positions) leaf_positions(leaf);
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
     const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
@@ -1031,8 +1068,10 @@ void search_setup(int mode) {
   leaf_moved.resize(static_cast<std::size_t>(n) + 1);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
+  best_leaf.path = &best_path;
   first_leaf.cols = &first_leaf_cols;
   first_leaf.rows = &first_leaf_rows;
+  first_leaf.path = &first_leaf_path;
 }
 
 }  // namespace
