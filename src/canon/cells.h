@@ -15,8 +15,11 @@
 //
 // The refinement is the equitable refinement of refine.h, step for step and
 // splitter for splitter, with the same cells in the same order and the same
-// trace hash; a split counts only the incidences of the splitter cell and
-// moves only the elements they reach, and its undo restores what it moved.
+// trace hash; a split counts only the incidences of the splitter cell (or,
+// for a dense matrix and a large splitter, counts by word operations on the
+// bit matrices of refine.h) and moves only the elements they reach, and its
+// undo restores what it moved. Going back to a node over many splits takes a
+// copy of the node's cells instead, made the first time.
 #pragma once
 
 #include <cstdint>
