@@ -1,0 +1,271 @@
+// Fast kernel of the byte-row enumeration (any q). Same words, same order as
+// the step routines of enum_bytes.cpp. The multiples c * row r of the set's
+// rows are formed once per enumeration, so a step is one addition per entry:
+// a byte XOR in characteristic 2, an addition with one conditional
+// subtraction for a prime field, the addition table otherwise. Rows are held
+// in 16-byte blocks (zero past the last entry) and weighed a block at a time.
+#include <algorithm>
+#include <vector>
+
+#include "core/field.h"
+#include "core/infset.h"
+#include "distance/dist_int.h"
+#include "distance/enumerate.h"
+#include "distance/kernel_target.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kodra {
+namespace {
+
+typedef uint8_t v16 __attribute__((vector_size(16)));
+
+enum add_kind { add_xor, add_mod, add_table };
+
+struct byte_ctx {
+  int q = 0, n = 0, nb = 0, ks = 0, k1 = 0, lcv = 0;
+  const v16* mult = nullptr;  // c * row r at mult + (r * q + c) * nb
+  v16* inner = nullptr;       // inner partial sum of depth d at inner + d * nb
+  v16* outer = nullptr;
+  v16 p{};                    // the prime, in every lane (add_mod)
+  const uint8_t* table = nullptr;  // addition table, 64 x 64 (add_table)
+  int minwt = 0, stopw = 0, thresh = 0;
+  bool found = false;
+  int wtarget = 0;
+  bool exact = false;
+  int nmask = 0;
+  const v16* masks = nullptr;  // 0xff on the positions of earlier set i
+  const int* mask_depth = nullptr;
+  uint8_t* word = nullptr;     // 1-based copy of a counted word
+};
+
+std::vector<v16> mult_rows, inner_rows, outer_rows, mask_rows;
+std::vector<int> mask_depths;
+std::vector<uint8_t> word_bytes;
+uint8_t add_table_bytes[64 * 64];
+
+template <int K>
+KODRA_KERNEL_INLINE v16 add(const byte_ctx& c, v16 x, v16 y) {
+  if constexpr (K == add_xor) {
+    return x ^ y;
+  } else if constexpr (K == add_mod) {
+    const v16 t = x + y;
+    const v16 over = reinterpret_cast<v16>(t >= c.p);
+    return t - (over & c.p);
+  } else {
+    v16 r;
+    for (int i = 0; i < 16; ++i) r[i] = c.table[x[i] * 64 + y[i]];
+    return r;
+  }
+}
+
+KODRA_KERNEL_INLINE int block_weight(v16 x) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(reinterpret_cast<__m128i>(x), zero)));
+  return 16 - __builtin_popcount(zeros);
+#else
+  int v = 0;
+  for (int i = 0; i < 16; ++i) v += x[i] != 0;
+  return v;
+#endif
+}
+
+KODRA_KERNEL_INLINE int weight(const v16* x, int nb) {
+  int v = 0;
+  for (int j = 0; j < nb; ++j) v += block_weight(x[j]);
+  return v;
+}
+
+KODRA_KERNEL bool note(byte_ctx& c, int v) {
+  if (v < c.minwt) c.minwt = v;
+  if (v <= c.stopw) {
+    c.found = true;
+    return true;
+  }
+  c.thresh = std::min(c.minwt, c.stopw + 1);
+  return false;
+}
+
+KODRA_KERNEL void take(byte_ctx& c, const v16* x, int v) {
+  if (v > c.wtarget || (c.exact && v != c.wtarget)) return;
+  for (int m = 0; m < c.nmask; ++m) {
+    const v16* mask = c.masks + static_cast<std::size_t>(m) * c.nb;
+    int t = 0;
+    for (int j = 0; j < c.nb; ++j) t += block_weight(x[j] & mask[j]);
+    if (t <= c.mask_depth[m]) return;
+  }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(x);
+  for (int i = 0; i < c.n; ++i) c.word[i + 1] = bytes[i];
+  record_counted_bytes(c.word, c.n, v);
+}
+
+template <int K, bool CNT>
+struct kernel {
+  static KODRA_KERNEL_INLINE void form(const byte_ctx& c, v16* z, const v16* x, const v16* y) {
+    for (int j = 0; j < c.nb; ++j) z[j] = add<K>(c, x[j], y[j]);
+  }
+
+  static KODRA_KERNEL_INLINE bool visit(byte_ctx& c, const v16* z) {
+    const int v = weight(z, c.nb);
+    if constexpr (CNT) {
+      take(c, z, v);
+      return false;
+    } else {
+      return v < c.thresh && note(c, v);
+    }
+  }
+
+
+  static KODRA_KERNEL void level(byte_ctx& c, int d, int r0) {
+    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const v16* x = c.inner + (d - 1) * nb;
+    v16* z = c.inner + d * nb;
+    const int cmax = d == 1 ? 1 : c.q - 1;
+    for (int r = r0; r <= c.ks; ++r) {
+      for (int cc = 1; cc <= cmax; ++cc) {
+        form(c, z, x, c.mult + (static_cast<std::size_t>(r) * c.q + cc) * nb);
+        if (visit(c, z)) return;
+        if (d < c.lcv) {
+          level(c, d + 1, r + 1);
+          if (c.found) return;
+        }
+      }
+    }
+  }
+
+  static KODRA_KERNEL void outer(byte_ctx& c, int d, int r0, int f) {
+    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const v16* x = c.outer + (d - 1) * nb;
+    v16* z = c.outer + d * nb;
+    for (int r = r0; r <= c.k1; ++r) {
+      for (int cc = 1; cc <= c.q - 1; ++cc) {
+        if (d == 1) f = cc;
+        form(c, z, x, c.mult + (static_cast<std::size_t>(r) * c.q + cc) * nb);
+        for (std::size_t j = 0; j < nb; ++j) c.inner[j] = z[j];
+        if (CNT && f != 1) {
+        } else if (visit(c, c.inner)) {
+          return;
+        }
+        level(c, 1, 1);
+        if (d < c.k1 - c.ks && !c.found) outer(c, d + 1, r + 1, f);
+        if (c.found) return;
+      }
+    }
+  }
+
+  static void run(byte_ctx& c, enum_kind kind, int d, int r) {
+    if (kind == enum_kind::inner) {
+      level(c, d, r);
+    } else if (kind == enum_kind::outer) {
+      outer(c, d, r, 1);
+    } else {
+      level(c, 1, 1);
+      if (!c.found) outer(c, 1, c.ks + 1, 1);
+    }
+  }
+};
+
+template <int K>
+void run_kind(byte_ctx& c, enum_kind kind, int d, int r) {
+  if (infsettv.countmode) kernel<K, true>::run(c, kind, d, r);
+  else kernel<K, false>::run(c, kind, d, r);
+}
+
+// The addition of the current field as XOR or as a prime-field sum, when the
+// tables say so; otherwise the table.
+add_kind field_addition(int q) {
+  bool is_xor = true, is_mod = true;
+  for (int a = 0; a < q; ++a)
+    for (int b = 0; b < q; ++b) {
+      if (gf_add[a][b] != (a ^ b)) is_xor = false;
+      if (gf_add[a][b] != (a + b) % q) is_mod = false;
+    }
+  if (is_xor) return add_xor;
+  if (is_mod) return add_mod;
+  for (int a = 0; a < 64; ++a)
+    for (int b = 0; b < 64; ++b)
+      add_table_bytes[a * 64 + b] = a < q && b < q ? static_cast<uint8_t>(gf_add[a][b]) : 0;
+  return add_table;
+}
+
+void load_row(v16* dst, const uint8_t* row, int n, int nb) {
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(dst);
+  for (int i = 0; i < nb * 16; ++i) bytes[i] = i < n ? row[i + 1] : 0;
+}
+
+}  // namespace
+
+void fast_bytes_enumerate(enum_kind kind, int d, int r, int s) {
+  const infset& st = infsettv;
+  byte_ctx c;
+  c.q = mata(1).q;
+  c.n = mata(1).n;
+  c.nb = std::max((c.n + 15) / 16, 1);
+  c.ks = st.k[s];
+  c.k1 = st.k[1];
+  c.lcv = st.lcv[s];
+  const std::size_t nb = static_cast<std::size_t>(c.nb);
+  const std::size_t q = static_cast<std::size_t>(c.q);
+
+  mult_rows.resize((static_cast<std::size_t>(c.k1) + 1) * q * nb);
+  const qmat& set = mata(s);
+  std::vector<uint8_t> scaled(static_cast<std::size_t>(c.n) + 1);
+  for (int i = 1; i <= c.k1; ++i) {
+    const uint8_t* row = set.a[i];
+    for (int cc = 1; cc < c.q; ++cc) {
+      for (int j = 1; j <= c.n; ++j) scaled[j] = static_cast<uint8_t>(gf_mul[row[j]][cc]);
+      load_row(mult_rows.data() + (i * q + cc) * nb, scaled.data(), c.n, c.nb);
+    }
+  }
+  c.mult = mult_rows.data();
+
+  const int start = kind == enum_kind::inner ? d : 1;
+  inner_rows.resize((static_cast<std::size_t>(start + std::max(c.ks, 0)) + 2) * nb);
+  const int ostart = kind == enum_kind::outer ? d : 1;
+  outer_rows.resize((static_cast<std::size_t>(ostart + std::max(c.k1 - c.ks, 0)) + 2) * nb);
+  c.inner = inner_rows.data();
+  c.outer = outer_rows.data();
+  const int ib = kind == enum_kind::inner ? d - 1 : 0;
+  load_row(c.inner + ib * nb, mata(0).a[ib], c.n, c.nb);
+  const int obase = kind == enum_kind::outer ? d - 1 : 0;
+  load_row(c.outer + obase * nb, mata(-1).a[obase], c.n, c.nb);
+
+  const add_kind k = field_addition(c.q);
+  for (int i = 0; i < 16; ++i) c.p[i] = static_cast<uint8_t>(c.q);
+  c.table = add_table_bytes;
+
+  if (st.countmode) {
+    c.wtarget = st.wtarget;
+    c.exact = st.exact != 0;
+    c.nmask = std::max(s - 1, 0);
+    mask_rows.assign(static_cast<std::size_t>(c.nmask) * nb + 1, v16{});
+    mask_depths.assign(static_cast<std::size_t>(c.nmask) + 1, 0);
+    for (int i = 1; i < s; ++i) {
+      uint8_t* m = reinterpret_cast<uint8_t*>(mask_rows.data() + (i - 1) * nb);
+      for (int j = 1; j <= st.k[i]; ++j) m[st.a[i][j] - 1] = 0xff;
+      mask_depths[i - 1] = st.lcv[i];
+    }
+    c.masks = mask_rows.data();
+    c.mask_depth = mask_depths.data();
+    word_bytes.assign(static_cast<std::size_t>(c.n) + 1, 0);
+    c.word = word_bytes.data();
+  } else {
+    c.minwt = st.minwt;
+    c.stopw = st.stopw;
+    c.thresh = std::min(c.minwt, c.stopw + 1);
+  }
+
+  if (k == add_xor) run_kind<add_xor>(c, kind, d, r);
+  else if (k == add_mod) run_kind<add_mod>(c, kind, d, r);
+  else run_kind<add_table>(c, kind, d, r);
+
+  if (!st.countmode) {
+    infsettv.minwt = c.minwt;
+    if (c.found) infsettv.found = 1;
+  }
+}
+
+}  // namespace kodra

@@ -1,0 +1,338 @@
+// Fast kernel of the bit-sliced enumeration (q = 2, 3, 4). It lists the same
+// words in the same order as the step routines of enum_packed.cpp, with the
+// same coefficient reuse, but keeps the set's rows and the partial sums in
+// contiguous arrays of its own, with the word count per row fixed at compile
+// time for rows of up to 4 words. The last level of the inner enumeration,
+// which lists most words, is a loop that forms each word in registers and
+// compares its weight with one threshold.
+#include <algorithm>
+#include <vector>
+
+#include "core/infset.h"
+#include "core/init.h"
+#include "distance/dist_int.h"
+#include "distance/enumerate.h"
+#include "distance/kernel_target.h"
+
+namespace kodra {
+namespace {
+
+struct packed_ctx {
+  int W = 0, ks = 0, k1 = 0, lcv = 0;
+  const uint64_t* ra = nullptr;  // row r of the set at ra + r * W (r = 1..k1)
+  const uint64_t* rb = nullptr;
+  uint64_t* pa = nullptr;  // inner partial sum of depth d at pa + d * W
+  uint64_t* pb = nullptr;
+  uint64_t* oa = nullptr;  // outer partial sum of outer depth d at oa + d * W
+  uint64_t* ob = nullptr;
+  uint64_t* ta = nullptr;  // word being weighed when W is not fixed
+  uint64_t* tb = nullptr;
+  // Minimum mode: a word with weight below `thresh` = min(minwt, stopw + 1)
+  // changes minwt or ends the enumeration; no other word changes anything.
+  int minwt = 0, stopw = 0, thresh = 0;
+  bool found = false;
+  uint64_t steps = 0;  // GF(2) minimum steps
+  // Count mode: the earlier sets as bit masks with their depths.
+  int wtarget = 0;
+  bool exact = false;
+  int nmask = 0;
+  const uint64_t* masks = nullptr;  // set i (i = 0..nmask-1) at masks + i * W
+  const int* mask_depth = nullptr;
+  uint64_t* sup = nullptr;
+};
+
+// Arrays of the kernel, each with one spare word in front so that a row
+// pointer minus one (the 1-based view the store's routines take) is valid.
+struct padded {
+  std::vector<uint64_t> v;
+  uint64_t* get(std::size_t words) {
+    if (v.size() < words + 1) v.assign(words + 1, 0);
+    return v.data() + 1;
+  }
+};
+padded rows_a, rows_b, inner_a, inner_b, outer_a, outer_b, temp_a, temp_b, mask_words, sup_words;
+std::vector<int> mask_depths;
+
+template <int Q, int WN>
+KODRA_KERNEL_INLINE int weight(const uint64_t* a, const uint64_t* b, int w) {
+  const int n = WN ? WN : w;
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    uint64_t x;
+    if constexpr (Q == 2) x = a[i];
+    else if constexpr (Q == 3) x = a[i] ^ b[i];
+    else x = a[i] | b[i];
+    v += __builtin_popcountll(x);
+  }
+  return v;
+}
+
+// z := x + c y, reusing z (the sum for c - 1) for GF(3) c = 2 and GF(4) c = 3.
+template <int Q, int WN>
+KODRA_KERNEL_INLINE void form(int c, uint64_t* za, uint64_t* zb, const uint64_t* xa,
+                              const uint64_t* xb, const uint64_t* ya, const uint64_t* yb, int w) {
+  const int n = WN ? WN : w;
+  for (int i = 0; i < n; ++i) {
+    if constexpr (Q == 2) {
+      za[i] = xa[i] ^ ya[i];
+    } else if constexpr (Q == 3) {
+      const uint64_t a = c == 1 ? xa[i] : za[i];
+      const uint64_t b = c == 1 ? xb[i] : zb[i];
+      const uint64_t h = (a ^ ya[i]) | (b ^ yb[i]);
+      zb[i] = (a & ya[i]) ^ h;
+      za[i] = h ^ (b & yb[i]);
+    } else {
+      if (c == 1) {
+        za[i] = xa[i] ^ ya[i];
+        zb[i] = xb[i] ^ yb[i];
+      } else if (c == 2) {
+        za[i] = xa[i] ^ yb[i];
+        zb[i] = xb[i] ^ ya[i] ^ yb[i];
+      } else {
+        za[i] ^= ya[i];
+        zb[i] ^= yb[i];
+      }
+    }
+  }
+}
+
+// A word below the threshold: true when it ends the enumeration.
+KODRA_KERNEL bool note(packed_ctx& c, int v) {
+  if (v < c.minwt) c.minwt = v;
+  if (v <= c.stopw) {
+    c.found = true;
+    return true;
+  }
+  c.thresh = std::min(c.minwt, c.stopw + 1);
+  return false;
+}
+
+// Count step after the weight: the duplicate test on the masks, then the record.
+template <int Q, int WN>
+KODRA_KERNEL void take(packed_ctx& c, const uint64_t* a, const uint64_t* b, int v) {
+  if (v > c.wtarget || (c.exact && v != c.wtarget)) return;
+  const int n = WN ? WN : c.W;
+  const uint64_t* s = a;
+  if constexpr (Q != 2) {
+    for (int i = 0; i < n; ++i) c.sup[i] = Q == 3 ? (a[i] ^ b[i]) : (a[i] | b[i]);
+    s = c.sup;
+  }
+  for (int m = 0; m < c.nmask; ++m) {
+    const uint64_t* mask = c.masks + static_cast<std::size_t>(m) * n;
+    int t = 0;
+    for (int i = 0; i < n; ++i) t += __builtin_popcountll(s[i] & mask[i]);
+    if (t <= c.mask_depth[m]) return;
+  }
+  record_counted_packed(a - 1, b - 1, n, Q, v);
+}
+
+template <int Q, int WN, bool CNT>
+struct kernel {
+  static int words(const packed_ctx& c) { return WN ? WN : c.W; }
+
+  // One word of an upper level (or an outer word): true when it ends the run.
+  static KODRA_KERNEL_INLINE bool visit(packed_ctx& c, const uint64_t* a, const uint64_t* b) {
+    const int v = weight<Q, WN>(a, b, c.W);
+    if constexpr (CNT) {
+      take<Q, WN>(c, a, b, v);
+      return false;
+    } else {
+      if constexpr (Q == 2) ++c.steps;
+      return v < c.thresh && note(c, v);
+    }
+  }
+
+  // The words x + cc * row r for r = r0..ks and cc = 1..cmax, with no level
+  // below them.
+  static KODRA_KERNEL_INLINE bool last(packed_ctx& c, const uint64_t* xa, const uint64_t* xb,
+                                       int r0, int cmax) {
+    const int w = words(c);
+    constexpr int L = WN ? WN : 1;
+    uint64_t la[L], lb[L];
+    uint64_t* za = WN ? la : c.ta;
+    uint64_t* zb = WN ? lb : c.tb;
+    for (int r = r0; r <= c.ks; ++r) {
+      const uint64_t* ya = c.ra + static_cast<std::size_t>(r) * w;
+      const uint64_t* yb = c.rb + static_cast<std::size_t>(r) * w;
+      for (int cc = 1; cc <= cmax; ++cc) {
+        form<Q, WN>(cc, za, zb, xa, xb, ya, yb, w);
+        const int v = weight<Q, WN>(za, zb, w);
+        if constexpr (CNT) {
+          take<Q, WN>(c, za, zb, v);
+        } else if (v < c.thresh && note(c, v)) {
+          if constexpr (Q == 2) c.steps += static_cast<uint64_t>(r - r0 + 1);
+          return true;
+        }
+      }
+    }
+    if constexpr (!CNT && Q == 2)
+      if (c.ks >= r0) c.steps += static_cast<uint64_t>(c.ks - r0 + 1);
+    return false;
+  }
+
+  // Inner enumeration from depth d, rows r0..ks; the base is sum d - 1.
+  static KODRA_KERNEL void level(packed_ctx& c, int d, int r0) {
+    const int w = words(c);
+    const uint64_t* xa = c.pa + static_cast<std::size_t>(d - 1) * w;
+    const uint64_t* xb = c.pb + static_cast<std::size_t>(d - 1) * w;
+    const int cmax = d == 1 ? 1 : Q - 1;
+    if (d >= c.lcv) {
+      last(c, xa, xb, r0, cmax);
+      return;
+    }
+    uint64_t* za = c.pa + static_cast<std::size_t>(d) * w;
+    uint64_t* zb = c.pb + static_cast<std::size_t>(d) * w;
+    for (int r = r0; r <= c.ks; ++r) {
+      const uint64_t* ya = c.ra + static_cast<std::size_t>(r) * w;
+      const uint64_t* yb = c.rb + static_cast<std::size_t>(r) * w;
+      for (int cc = 1; cc <= cmax; ++cc) {
+        form<Q, WN>(cc, za, zb, xa, xb, ya, yb, w);
+        if (visit(c, za, zb)) return;
+        if (d + 1 >= c.lcv) {
+          if (last(c, za, zb, r + 1, Q - 1)) return;
+        } else {
+          level(c, d + 1, r + 1);
+          if (c.found) return;
+        }
+      }
+    }
+  }
+
+  // Outer enumeration from outer depth d, rows r0..k1, first coefficient f;
+  // each outer word becomes the base of a whole inner enumeration.
+  static KODRA_KERNEL void outer(packed_ctx& c, int d, int r0, int f) {
+    const int w = words(c);
+    const uint64_t* xa = c.oa + static_cast<std::size_t>(d - 1) * w;
+    const uint64_t* xb = c.ob + static_cast<std::size_t>(d - 1) * w;
+    uint64_t* za = c.oa + static_cast<std::size_t>(d) * w;
+    uint64_t* zb = c.ob + static_cast<std::size_t>(d) * w;
+    for (int r = r0; r <= c.k1; ++r) {
+      const uint64_t* ya = c.ra + static_cast<std::size_t>(r) * w;
+      const uint64_t* yb = c.rb + static_cast<std::size_t>(r) * w;
+      for (int cc = 1; cc <= Q - 1; ++cc) {
+        if (d == 1) f = cc;
+        form<Q, WN>(cc, za, zb, xa, xb, ya, yb, w);
+        for (int i = 0; i < w; ++i) {
+          c.pa[i] = za[i];
+          c.pb[i] = zb[i];
+        }
+        if (CNT && Q != 2 && f != 1) {
+        } else if (visit(c, c.pa, c.pb)) {
+          return;
+        }
+        level(c, 1, 1);
+        if (d < c.k1 - c.ks && !c.found) outer(c, d + 1, r + 1, f);
+        if (c.found) return;
+      }
+    }
+  }
+
+  static void run(packed_ctx& c, enum_kind kind, int d, int r) {
+    if (kind == enum_kind::inner) {
+      level(c, d, r);
+    } else if (kind == enum_kind::outer) {
+      outer(c, d, r, 1);
+    } else {
+      level(c, 1, 1);
+      if (!c.found) outer(c, 1, c.ks + 1, 1);
+    }
+  }
+};
+
+template <int Q, bool CNT>
+void run_words(packed_ctx& c, enum_kind kind, int d, int r) {
+  switch (c.W) {
+    case 1: kernel<Q, 1, CNT>::run(c, kind, d, r); break;
+    case 2: kernel<Q, 2, CNT>::run(c, kind, d, r); break;
+    case 3: kernel<Q, 3, CNT>::run(c, kind, d, r); break;
+    case 4: kernel<Q, 4, CNT>::run(c, kind, d, r); break;
+    default: kernel<Q, 0, CNT>::run(c, kind, d, r); break;
+  }
+}
+
+template <int Q>
+void run_field(packed_ctx& c, enum_kind kind, int d, int r) {
+  if (infsettv.countmode) run_words<Q, true>(c, kind, d, r);
+  else run_words<Q, false>(c, kind, d, r);
+}
+
+void copy_row(uint64_t* dst, const uint64_t* row, int w) {
+  for (int i = 0; i < w; ++i) dst[i] = row[i + 1];
+}
+
+}  // namespace
+
+bool fast_kernel_available() { return kernel_processor_ok(); }
+
+void fast_packed_enumerate(int q, enum_kind kind, int d, int r, int s) {
+  const infset& st = infsettv;
+  packed_ctx c;
+  c.W = mataw(1).n;
+  c.ks = st.k[s];
+  c.k1 = st.k[1];
+  c.lcv = st.lcv[s];
+  const std::size_t w = static_cast<std::size_t>(c.W);
+  const std::size_t rows = static_cast<std::size_t>(c.k1) + 1;
+  uint64_t* ra = rows_a.get(rows * w);
+  uint64_t* rb = rows_b.get(rows * w);
+  const wmat& set = mataw(s);
+  for (int i = 1; i <= c.k1; ++i) {
+    copy_row(ra + i * w, set.a[i], c.W);
+    copy_row(rb + i * w, set.b[i], c.W);
+  }
+  c.ra = ra;
+  c.rb = rb;
+  const int start = kind == enum_kind::inner ? d : 1;
+  const std::size_t inner_rows = static_cast<std::size_t>(start + std::max(c.ks, 0)) + 2;
+  c.pa = inner_a.get(inner_rows * w);
+  c.pb = inner_b.get(inner_rows * w);
+  const int ostart = kind == enum_kind::outer ? d : 1;
+  const std::size_t outer_rows = static_cast<std::size_t>(ostart + std::max(c.k1 - c.ks, 0)) + 2;
+  c.oa = outer_a.get(outer_rows * w);
+  c.ob = outer_b.get(outer_rows * w);
+  c.ta = temp_a.get(w);
+  c.tb = temp_b.get(w);
+  // Bases: the scratch rows the step routines would start from.
+  const int ib = kind == enum_kind::inner ? d - 1 : 0;
+  copy_row(c.pa + ib * w, mataw(0).a[ib], c.W);
+  copy_row(c.pb + ib * w, mataw(0).b[ib], c.W);
+  const int ob = kind == enum_kind::outer ? d - 1 : 0;
+  copy_row(c.oa + ob * w, mataw(-1).a[ob], c.W);
+  copy_row(c.ob + ob * w, mataw(-1).b[ob], c.W);
+
+  if (st.countmode) {
+    c.wtarget = st.wtarget;
+    c.exact = st.exact != 0;
+    c.nmask = std::max(s - 1, 0);
+    uint64_t* masks = mask_words.get(static_cast<std::size_t>(c.nmask) * w + 1);
+    mask_depths.assign(static_cast<std::size_t>(c.nmask) + 1, 0);
+    for (int i = 1; i < s; ++i) {
+      uint64_t* m = masks + static_cast<std::size_t>(i - 1) * w;
+      for (std::size_t j = 0; j < w; ++j) m[j] = 0;
+      for (int j = 1; j <= st.k[i]; ++j) {
+        const int p = st.a[i][j];
+        m[(p - 1) / 64] |= uint64_t{1} << ((p - 1) % 64);
+      }
+      mask_depths[i - 1] = st.lcv[i];
+    }
+    c.masks = masks;
+    c.mask_depth = mask_depths.data();
+    c.sup = sup_words.get(w);
+  } else {
+    c.minwt = st.minwt;
+    c.stopw = st.stopw;
+    c.thresh = std::min(c.minwt, c.stopw + 1);
+  }
+
+  if (q == 2) run_field<2>(c, kind, d, r);
+  else if (q == 3) run_field<3>(c, kind, d, r);
+  else run_field<4>(c, kind, d, r);
+
+  if (!st.countmode) {
+    infsettv.minwt = c.minwt;
+    if (c.found) infsettv.found = 1;
+    if (q == 2) minstep_count += c.steps;
+  }
+}
+
+}  // namespace kodra
