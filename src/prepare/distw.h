@@ -3,3 +3,6 @@
 #pragma once
 
 #include "core/shared_state.h"
+#include "prepare/code_incidence.h"
+#include "prepare/incidence.h"
+#include "prepare/word_sources.h"
