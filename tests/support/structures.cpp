@@ -453,6 +453,28 @@ std::string dreadnaut_graph_text(const Matrix& M) {
   return text + ".\n";
 }
 
+bool run_dreadnaut(const std::string& input, std::string& output) {
+  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  std::FILE* f = fdopen(fd, "w");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+
+  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
+  std::FILE* out = popen(cmd.c_str(), "r");
+  if (out) {
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) output.append(buf, got);
+    pclose(out);
+  }
+  std::remove(name.data());
+  return true;
+}
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<int>& column_colours) {
   NautyResult res;
   if (M.empty() || M[0].empty()) {
@@ -477,28 +499,11 @@ NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<i
   }
   input += std::string("-a +m ") + (canonical ? "+c" : "-c") + " x o q\n";
 
-  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
+  std::string text;
+  if (!run_dreadnaut(input, text)) {
     res.error = "cannot create a temporary file";
     return res;
   }
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-
-  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
-  std::FILE* out = popen(cmd.c_str(), "r");
-  std::string text;
-  if (out) {
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, got);
-    pclose(out);
-  }
-  std::remove(name.data());
 
   std::string order = "1";
   bool have_summary = false, after_time = false;

@@ -78,6 +78,10 @@ struct NautyResult {
   std::string error;          // what went wrong when !ok
 };
 
+// Runs dreadnaut with `input` as its standard input; `output` gets what it
+// writes (both streams). false when the input file could not be made.
+bool run_dreadnaut(const std::string& input, std::string& output);
+
 // Runs dreadnaut on the bipartite graph of M: vertices 0..m-1 the rows,
 // m..m+n-1 the columns, an edge for every 1, rows and columns fixed as two
 // colour classes. The order is the product of the stabiliser indices that
