@@ -33,17 +33,23 @@ bool is_prime(int q) {
   return true;
 }
 
-// A random k x n generator of rank k over a small alphabet (0, 1 and one
-// more element), so that equivalent codes turn up among random ones; over
-// prime powers only indecomposable codes (a direct sum may take a field
-// automorphism on one summand only, which the run identifies: see the run's
-// own test).
+// A random k x n generator of rank k; over prime powers only indecomposable
+// codes (a direct sum may take a field automorphism on one summand only,
+// which the run identifies: see the run's own test). Up to GF(9) over a small
+// alphabet (0, 1 and one more element), so that equivalent codes turn up
+// among random ones; over the larger fields any entries, whose codes are
+// mostly MDS with a few low-weight words that span (the matrices of codes
+// that need every word have some q^3 n entries).
 Rows random_base(int k, int n, int q, std::mt19937& rng) {
   const int third = q > 2 ? std::uniform_int_distribution<int>(2, q - 1)(rng) : 1;
   for (;;) {
     Rows G(static_cast<std::size_t>(k), std::vector<int>(static_cast<std::size_t>(n)));
     for (auto& row : G)
       for (int& x : row) {
+        if (q > 9) {
+          x = std::uniform_int_distribution<int>(0, q - 1)(rng);
+          continue;
+        }
         const int pick = std::uniform_int_distribution<int>(0, 3)(rng);
         x = pick == 0 ? 0 : pick == 3 && q > 2 ? third : 1;
       }
@@ -68,7 +74,7 @@ struct Sample {
 Sample draw_sample(int q, int count, std::mt19937& rng) {
   const int k = q <= 9 ? std::uniform_int_distribution<int>(2, 3)(rng) : 2;
   const int n = q <= 4 ? std::uniform_int_distribution<int>(5, 7)(rng)
-                       : std::uniform_int_distribution<int>(4, 5)(rng);
+                       : q <= 16 ? std::uniform_int_distribution<int>(4, 5)(rng) : 4;
   int m = 0;  // degree over the prime field
   for (int t = 1; t < q; t *= charq[q]) ++m;
   std::vector<Rows> bases;
@@ -127,11 +133,13 @@ TEST(CodeClasses, RandomCodesAndTheirImagesOverEveryField) {
   std::mt19937 rng(20240611);
   for (int q : kFields) {
     set_field(q);
-    // 20 codes with 5 images each; the real form of the large fields, whose
-    // matrices are the largest, on 8 codes of their own.
+    // 20 codes with 5 images each. The real form lays every field as the
+    // prime fields' normal form does (words on the rows); beyond GF(16) it
+    // runs on 8 codes of the extension fields only, whose gadget differs.
     const Sample normal = draw_sample(q, 20, rng);
-    const Sample real = q <= 16 ? normal : draw_sample(q, 8, rng);
+    const Sample real = q <= 16 ? normal : draw_sample(q, is_prime(q) ? 0 : 8, rng);
     for (const Sample* s : {&normal, &real}) {
+      if (s->codes.empty()) continue;
       real_automorphism = s == &real ? 1 : 0;
       write_file(input, kodra_test::code_blocks_text(s->codes, q));
       run_codes_equivalence(input);
