@@ -85,7 +85,7 @@ KODRA_KERNEL bool note(byte_ctx& c, int v) {
     c.found = true;
     return true;
   }
-  c.thresh = std::min(c.minwt, c.stopw + 1);
+  c.thresh = std::max(c.minwt, c.stopw + 1);
   return false;
 }
 
@@ -255,7 +255,7 @@ void fast_bytes_enumerate(enum_kind kind, int d, int r, int s) {
   } else {
     c.minwt = st.minwt;
     c.stopw = st.stopw;
-    c.thresh = std::min(c.minwt, c.stopw + 1);
+    c.thresh = std::max(c.minwt, c.stopw + 1);
   }
 
   if (k == add_xor) run_kind<add_xor>(c, kind, d, r);

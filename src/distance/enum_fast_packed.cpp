@@ -27,7 +27,7 @@ struct packed_ctx {
   uint64_t* ob = nullptr;
   uint64_t* ta = nullptr;  // word being weighed when W is not fixed
   uint64_t* tb = nullptr;
-  // Minimum mode: a word with weight below `thresh` = min(minwt, stopw + 1)
+  // Minimum mode: a word with weight below `thresh` = max(minwt, stopw + 1)
   // changes minwt or ends the enumeration; no other word changes anything.
   int minwt = 0, stopw = 0, thresh = 0;
   bool found = false;
@@ -103,7 +103,7 @@ KODRA_KERNEL bool note(packed_ctx& c, int v) {
     c.found = true;
     return true;
   }
-  c.thresh = std::min(c.minwt, c.stopw + 1);
+  c.thresh = std::max(c.minwt, c.stopw + 1);
   return false;
 }
 
@@ -321,7 +321,7 @@ void fast_packed_enumerate(int q, enum_kind kind, int d, int r, int s) {
   } else {
     c.minwt = st.minwt;
     c.stopw = st.stopw;
-    c.thresh = std::min(c.minwt, c.stopw + 1);
+    c.thresh = std::max(c.minwt, c.stopw + 1);
   }
 
   if (q == 2) run_field<2>(c, kind, d, r);

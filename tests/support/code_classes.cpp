@@ -197,9 +197,7 @@ std::vector<std::string> monomial_class_keys(const std::vector<Rows>& codes, int
   std::string input;
   for (const Rows& G : codes) input += code_graph_text(G, q);
   input += "q\n";
-  std::string output;
-  if (!run_dreadnaut(input, output)) return std::vector<std::string>(codes.size());
-  return canonical_graphs(output, codes.size());
+  return canonical_graphs(dreadnaut_run(input), codes.size());
 }
 
 std::vector<std::string> semilinear_class_keys(const std::vector<Rows>& codes, int q) {

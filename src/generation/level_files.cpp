@@ -1,0 +1,198 @@
+#include "generation/level_files.h"
+
+#include <algorithm>
+
+#include "core/field.h"
+#include "core/report.h"
+#include "equivalence/store.h"
+#include "generation/settings.h"
+
+namespace kodra {
+
+std::array<int32_t, GEN_VALUES + 1> spread{};
+
+namespace {
+
+constexpr const char* kUnit = "tamsa";
+
+void check_level(int level) {
+  if (level < 0 || level >= GEN_LEVELS) KODRA_FAIL(kUnit, "(level>=0)&&(level<120)");
+}
+
+// Level files are written only by this program, so a header outside the
+// tables is a broken invariant, not bad input.
+void check_record_shape(int32_t cols, int32_t rows) {
+  if (rows < 0 || rows > GEN_TYPES || cols < 0 || cols > GEN_VALUES)
+    KODRA_FAIL(kUnit, "(rows<=320)&&(cols<=65)");
+}
+
+void read_header(std::FILE* file, int32_t& cols, int32_t& rows, int32_t& serial,
+                 int32_t& flag) {
+  cols = rows = serial = flag = 0;
+  if (std::fscanf(file, "%d %d %d %d\n", &cols, &rows, &serial, &flag) != 4) {
+    // A file that ends inside a header yields an empty flag-0 record.
+    cols = rows = 0;
+    flag = 0;
+  }
+  check_record_shape(cols, rows);
+}
+
+// One number of a body; the entry keeps its value when the file ends first.
+void read_entry(std::FILE* file, int32_t& entry) {
+  int value = 0;
+  if (std::fscanf(file, "%d", &value) == 1) entry = value;
+}
+
+bool any_nonzero(int from, int to) {
+  for (int i = from; i <= to; ++i)
+    if (spread[static_cast<std::size_t>(i)] != 0) return true;
+  return false;
+}
+
+std::FILE* open_level_file(const std::string& name, const char* mode) {
+  std::FILE* f = std::fopen(name.c_str(), mode);
+  if (f == nullptr) std::printf("\n File %s cannot be opened\n", name.c_str());
+  return f;
+}
+
+}  // namespace
+
+void write_candidate_record(std::FILE* file, int flag, int level, int /*v*/, int t, int q,
+                            int kind) {
+  check_level(level);
+  record_serial += 1;
+  if (kind == 1) {
+    if (t < 0 || t >= GEN_TYPES || q < 1 || q > GEN_VALUES) KODRA_FAIL(kUnit, "(t<320)&&(q<=65)");
+    int rows = 0;
+    for (int i = 0; i <= t; ++i)
+      for (int j = 0; j < q; ++j)
+        if (rest_counts[i][0][j] != 0) ++rows;
+    std::fprintf(file, "\n");
+    std::fprintf(file, "? %d %d %d %d\n", q, rows, record_serial, flag);
+    for (int i = 0; i <= t; ++i)
+      for (int j = 0; j < q; ++j) {
+        if (rest_counts[i][0][j] == 0) continue;
+        for (int w = 0; w < q; ++w) std::fprintf(file, "%d ", split_counts[i][w][j]);
+      }
+  } else if (kind == 3) {
+    if (t < 0 || t > GEN_TYPES || q < 1 || q > GEN_VALUES) KODRA_FAIL(kUnit, "(t<=320)&&(q<=65)");
+    std::fprintf(file, "\n");
+    std::fprintf(file, "? %d %d %d %d\n", q, t, record_serial, flag);
+    for (int i = 0; i < t; ++i)
+      for (int w = 0; w < q; ++w) std::fprintf(file, "%d ", sibling_counts[i][w]);
+  }
+  if (flag == 1) level_counts[level][1] += 1;
+  level_counts[level][2] += 1;
+  level_counts[level][0] += 1;
+}
+
+void write_generated_vector(int zeros, std::FILE* file, int b, int count, int32_t& serial) {
+  level_counts[1][2] += 1;
+  serial += 1;
+  std::fprintf(file, "\n");
+  std::fprintf(file, "? %d 1  %d  0\n", gen_code.q, serial);
+  std::fprintf(file, " %d ", zeros);
+  for (int v = b + 1; v <= count; ++v) spread[v] = 0;
+  for (int v = 1; v <= count; ++v) std::fprintf(file, "%d ", spread[v]);
+}
+
+void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_t& serial) {
+  if (b >= 2 && any_nonzero(2, b)) write_generated_vector(zeros, file, b, count, serial);
+}
+
+void enumerate_level1_splits(int zeros, std::FILE* file, int b, int depth, int count,
+                             int32_t& serial) {
+  if (depth < 1 || count >= GEN_VALUES || depth > count) KODRA_FAIL(kUnit, "depth<=count");
+  spread[depth] = b;
+  if (depth > 1 && any_nonzero(2, depth)) write_generated_vector(zeros, file, depth, count, serial);
+  // The entries taken from value `depth` go to the later values: i of them
+  // to the next value (and, below the last value, on from there).
+  for (int i = 1; spread[depth] > 0; ++i) {
+    spread[depth] -= 1;
+    if (depth < count - 1) {
+      enumerate_level1_splits(zeros, file, i, depth + 1, count, serial);
+    } else {
+      spread[depth + 1] = i;
+      if (any_nonzero(2, depth + 1)) write_generated_vector(zeros, file, depth + 1, count, serial);
+    }
+  }
+}
+
+bool seed_level1() {
+  const int q = gen_code.q;
+  const int N = gen_code.N;
+  const int K = gen_code.K;
+  if (N < 1 || N >= GEN_COLS || K < 1 || K >= GEN_ROWS || K > N)
+    KODRA_FAIL(kUnit, "(N<320)&&(K<120)&&(K<=N)");
+  if (!set_field(q)) KODRA_FAIL(kUnit, "set_field(q)");
+  seed_serial = 0;
+  for (auto& level : level_counts) level[0] = level[1] = 0;
+  for (int i = 0; i <= K; ++i) std::fill(gen_code[i].begin(), gen_code[i].begin() + N + 1, 0);
+
+  gen_store_file.name.assign(1, gen_store_path);
+  gen_store_file.handle.assign(1, nullptr);
+  form_store_reopen(gen_store_file);
+
+  const std::string sol = level_file_name("sol", 1);
+  std::FILE* f = open_level_file(sol, "w");
+  if (f == nullptr) return false;
+  for (int w = std::max(gen_code.d, 1); w <= N - K + 1; ++w) {
+    if (gen_settings.WEIGHT[w] != 1) continue;
+    const int ones = w - 1;  // the unit column carries the last 1 of the row
+    const int zeros = N - K - ones;
+    seed_serial += 1;
+    level_counts[1][1] += 1;
+    level_counts[1][2] += 1;
+    std::fprintf(f, " \n");
+    std::fprintf(f, "? %d 1  %d  1\n", q, seed_serial);
+    std::fprintf(f, " %d %d ", zeros, ones);
+    for (int v = 2; v < q; ++v) std::fprintf(f, "0 ");
+    if (q > 2) enumerate_level1_splits(zeros, f, ones, 1, q - 1, seed_serial);
+  }
+  gen_code.n = N - K + 1;
+  for (int i = 1; i <= K; ++i) gen_code[i][N - K + i] = 1;
+  std::fclose(f);
+  return copy_level_file(sol, level_file_name("real_sol", 1));
+}
+
+void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
+                     int32_t& serial, int32_t& flag) {
+  read_header(file, cols, rows, serial, flag);
+  if (flag == 0) return;
+  for (int t = 0; t < rows; ++t)
+    for (int j = 0; j < cols; ++j) read_entry(file, table[t][0][j]);
+}
+
+void read_table_65(std::FILE* file, count_plane& table, int32_t& cols, int32_t& rows,
+                   int32_t& serial, int32_t& flag) {
+  read_header(file, cols, rows, serial, flag);
+  single_column_types = 1;
+  for (int t = 0; t < rows; ++t) {
+    int sum = 0;
+    for (int v = 0; v < cols; ++v) {
+      read_entry(file, table[t][v]);
+      sum += table[t][v];
+      if (sum > 1) single_column_types = 0;
+    }
+  }
+}
+
+bool copy_level_file(const std::string& from, const std::string& to) {
+  std::FILE* in = open_level_file(from, "rb");
+  if (in == nullptr) return false;
+  std::FILE* out = open_level_file(to, "wb");
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got = 0;
+  bool ok = true;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    if (std::fwrite(buffer, 1, got, out) != got) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace kodra

@@ -1,0 +1,76 @@
+// Level files: the records of the candidates of one parent that passed the
+// restrictions, kept in work_dir as sol.L and its byte copy real_sol.L.
+//
+// A record of level L + 1 belongs to one parent P of level L. Its row t is
+// one non-zero cell (type, value in row L) of P's record, in order; entry v
+// counts the columns of that cell whose entry in the new row is v. So the
+// rows sum to the cell sizes and the record to N - K. A level-1 record is one
+// row: entry v counts the columns of A whose first-row entry is v.
+//
+// Record text: "\n" (" \n" before an accepted level-1 record), the header
+// "? cols rows serial flag\n" (level 1: "? %d 1  %d  1\n" or "? %d 1  %d  0\n"
+// with q and the serial), then the body, rows x cols numbers, each followed
+// by one blank, on one line with no line break after it. Flag 1: an
+// accepted code (a parent of the next level); flag 0: a row pattern only.
+// Serials start at 1 in every file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "generation/gen_state.h"
+
+namespace kodra {
+
+// Composition of the non-zero first-row entries while level 1 is seeded:
+// spread[v] = entries equal to v (v = 1..q - 1).
+extern std::array<int32_t, GEN_VALUES + 1> spread;
+
+// Appends the record of the candidate just judged and counts it in
+// level_counts[level]. Kind 1 (from a split): one row per non-zero cell
+// rest_counts[i][0][j], i = 0..t, j = 0..q - 1, holding split_counts[i][w][j]
+// for w = 0..q - 1. Kind 3 (direct construction): t rows of sibling_counts.
+// `v` is not used. record_serial is advanced first.
+void write_candidate_record(std::FILE* file, int flag, int level, int v, int t, int q,
+                            int kind);
+
+// Prepares a run from gen_code's fields and gen_settings.WEIGHT: field tables
+// for q, counters and gen_code cleared, the unit columns set, the store file
+// gen_store_path emptied and reopened, and sol.1 written and copied to
+// real_sol.1: for every allowed weight w = d..N - K + 1 of the first row the
+// accepted 0/1 row, then (q > 2) every other split of its non-zero entries as
+// flag-0 records. False (with a console message) when a level file cannot
+// be written.
+bool seed_level1();
+
+// The flag-0 level-1 records of one weight: every composition
+// (s_1, ..., s_count) of b with s_2 + ... + s_count > 0, in the order of the
+// recursion (q = 3: (b-1, 1), (b-2, 2), ..., (0, b)). `serial` is advanced
+// once per record.
+void enumerate_level1_splits(int zeros, std::FILE* file, int b, int depth, int count,
+                             int32_t& serial);
+
+// One flag-0 level-1 record with the counts spread[1..b] (spread[b+1..count]
+// cleared first) after `zeros`.
+void write_generated_vector(int zeros, std::FILE* file, int b, int count, int32_t& serial);
+
+// write_generated_vector when b >= 2 and spread[2..b] holds a non-zero entry.
+void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_t& serial);
+
+// Read one record after its '?': the header into cols, rows, serial and flag.
+// read_table_4225 stops after the header of a flag-0 record; otherwise it
+// reads the body into table[t][0][j]. read_table_65 reads every body into
+// table[t][v] and sets single_column_types to 0 when some row sums to more
+// than 1 (else 1). A header with rows outside 0..320 or cols outside 0..65
+// ends the run with the assertion report.
+void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
+                     int32_t& serial, int32_t& flag);
+void read_table_65(std::FILE* file, count_plane& table, int32_t& cols, int32_t& rows,
+                   int32_t& serial, int32_t& flag);
+
+// Copies every byte of `from` to `to`; false when either cannot be opened.
+bool copy_level_file(const std::string& from, const std::string& to);
+
+}  // namespace kodra
