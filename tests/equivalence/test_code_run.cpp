@@ -16,6 +16,7 @@
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
 #include "support/code_classes.h"
+#include "support/code_families.h"
 #include "support/codes.h"
 #include "support/gf_linear.h"
 #include "support/run_binary.h"
@@ -96,29 +97,29 @@ struct GroupCase {
 std::vector<GroupCase> group_cases() {
   using namespace kodra_test;
   return {
-      {"Hamming [7,4,3]", hamming_7_4(), 2, "168", 0, "168"},                        // GL(3,2)
+      {"Hamming [7,4,3]", hamming7_generator(), 2, "168", 0, "168"},                        // GL(3,2)
       {"extended Hamming [8,4,4]", parse_rows("11110000/00111100/00001111/01010101"), 2, "1344", 0,
        "1344"},                                                                      // AGL(3,2)
-      {"simplex [7,3,4]", simplex_code(3, 2), 2, "168", 0, "168"},
-      {"Golay [23,12,7]", golay_23(), 2, "10200960", 0, "10200960"},                 // M23
-      {"Golay [24,12,8]", golay_24(), 2, "244823040", 0, "244823040"},               // M24
-      {"RM(1,4) [16,5,8]", reed_muller_1_4(), 2, "322560", 0, "322560"},             // AGL(4,2)
+      {"simplex [7,3,4]", simplex_generator(3, 2), 2, "168", 0, "168"},
+      {"Golay [23,12,7]", golay23_generator(), 2, "10200960", 0, "10200960"},                 // M23
+      {"Golay [24,12,8]", golay24_generator(), 2, "244823040", 0, "244823040"},               // M24
+      {"RM(1,4) [16,5,8]", reed_muller14_generator(), 2, "322560", 0, "322560"},             // AGL(4,2)
       {"repetition [6,1,6]", parse_rows("111111"), 2, "1", 1, "720"},                // S6
-      {"ternary Golay [11,6,5]", ternary_golay_11(), 3, "15840", 0, "15840"},        // 2 x M11
-      {"ternary Golay [12,6,6]", ternary_golay_12(), 3, "190080", 0, "190080"},      // 2.M12
+      {"ternary Golay [11,6,5]", ternary_golay11_generator(), 3, "15840", 0, "15840"},        // 2 x M11
+      {"ternary Golay [12,6,6]", ternary_golay12_generator(), 3, "190080", 0, "190080"},      // 2.M12
       {"tetracode [4,2,3]", parse_rows("1011/0112"), 3, "48", 0, "48"},              // GL(2,3)
       {"zero-sum [3,2,2]", parse_rows("120/012"), 3, "12", 0, "12"},                 // 2 x S3
       {"ternary [4,2] with a zero coordinate", parse_rows("1001/0101"), 3, "12", 1, "24"},
       {"ternary repetition [3,1,3]", parse_rows("111"), 3, "2", 1, "12"},            // scalars, 2^3 x S3 / 2
-      {"hexacode [6,3,4]", hexacode(), 4, "2160", 0, "2160"},                        // 3.S6 with Frobenius
+      {"hexacode [6,3,4]", hexacode_generator(), 4, "2160", 0, "2160"},                        // 3.S6 with Frobenius
       {"MDS [4,2,3] over GF(4)", parse_rows("1011/0112"), 4, "72", 0, "72"},
-      {"simplex [5,2,4] over GF(4)", simplex_code(2, 4), 4, "360", 0, "360"},        // GammaL(2,4)
-      {"simplex [21,3,16] over GF(4)", simplex_code(3, 4), 4, "362880", 0, "362880"},  // GammaL(3,4)
-      {"simplex [6,2,5] over GF(5)", simplex_code(2, 5), 5, "480", 1, "480"},        // GL(2,5)
+      {"simplex [5,2,4] over GF(4)", simplex_generator(2, 4), 4, "360", 0, "360"},        // GammaL(2,4)
+      {"simplex [21,3,16] over GF(4)", simplex_generator(3, 4), 4, "362880", 0, "362880"},  // GammaL(3,4)
+      {"simplex [6,2,5] over GF(5)", simplex_generator(2, 5), 5, "480", 1, "480"},        // GL(2,5)
       {"Reed-Solomon [5,2,4] over GF(5)", parse_rows("11111/01234"), 5, "80", 1, "80"},
       {"conic [6,3,4] over GF(5)", parse_rows("111110/012340/014411"), 5, "480", 0, "480"},
-      {"simplex [9,2,8] over GF(8)", simplex_code(2, 8), 8, "10584", 1, "10584"},    // GammaL(2,8)
-      {"simplex [10,2,9] over GF(9)", simplex_code(2, 9), 9, "11520", 1, "11520"},   // GammaL(2,9)
+      {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 1, "10584"},    // GammaL(2,8)
+      {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 1, "11520"},   // GammaL(2,9)
   };
 }
 
@@ -229,7 +230,7 @@ bool same_row_space(const Rows& A, const Rows& B, int q) {
 }
 
 TEST_F(CodeRun, SameCodeTwiceGivesTheEquivalenceLineOnlyWithCode41) {
-  const std::string text = block(kodra_test::hamming_7_4(), 2) + block(kodra_test::hamming_7_4(), 2);
+  const std::string text = block(kodra_test::hamming7_generator(), 2) + block(kodra_test::hamming7_generator(), 2);
   print_flags[0] = 1;
   std::string out = run(text);
   EXPECT_EQ(NONEQU, 1);
@@ -261,7 +262,7 @@ TEST_F(CodeRun, BinaryEquivalenceMapsGiveTheStoredRowSpace) {
   for (int t = 0; t < 24; ++t) {
     const int n = 8 + t % 9;
     const int k = t % 2 == 0 ? 3 : 2 + t % 5;
-    Rows G = kodra_test::random_rows(k, n, 2, rng);
+    Rows G = kodra_test::uniform_rows(k, n, 2, rng);
     if (t % 3 == 0)  // repeated coordinates: few distinct words, coordinates on the rows
       for (int j = n / 2; j < n; ++j)
         for (auto& row : G) row[static_cast<std::size_t>(j)] = row[static_cast<std::size_t>(j - n / 2)];
@@ -293,7 +294,7 @@ TEST_F(CodeRun, TernaryMapsGiveTheCoordinatesAndTheirScalars) {
   int checked = 0;
   for (int t = 0; t < 12; ++t) {
     const int n = 6 + t % 3;
-    Rows G = kodra_test::random_rows(4, n, 3, rng);
+    Rows G = kodra_test::uniform_rows(4, n, 3, rng);
     const Rows H = kodra_test::random_monomial_image(G, 3, t % 2, rng);
     const auto lines = equivalence_lines(run(block(G, 3) + block(H, 3)));
     ASSERT_EQ(lines.size(), 1u) << "case " << t;
@@ -318,14 +319,14 @@ TEST_F(CodeRun, TernaryMapsGiveTheCoordinatesAndTheirScalars) {
 TEST_F(CodeRun, CodeOptionsWriteTheDataOfTheCode) {
   for (int code : {1, 2, 4, 5, 11, 12, 13}) print_flags[code - 1] = 1;
   // Hamming [7,4]: all codewords listed, the whole spectrum.
-  std::string out = run(block(kodra_test::hamming_7_4(), 2));
+  std::string out = run(block(kodra_test::hamming7_generator(), 2));
   EXPECT_NE(out.find(" k=  4 \n"), std::string::npos) << out;
   EXPECT_NE(out.find(" d=  3  \n"), std::string::npos) << out;
   EXPECT_NE(out.find(" Weight spectrum: \n  3^7   4^7   7^1 "), std::string::npos) << out;
   EXPECT_NE(out.find("\n ==  Generating set of codewords:   \n"), std::string::npos) << out;
   // Golay [24,12]: the information-set source, two disjoint information
   // sets; its 759 words of weight 8 span it, so the spectrum stops there.
-  out = run(block(kodra_test::golay_24(), 2));
+  out = run(block(kodra_test::golay24_generator(), 2));
   EXPECT_NE(out.find(" k=  12 \n"), std::string::npos) << out;
   EXPECT_NE(out.find(" Information sets:\n  1:"), std::string::npos) << out;
   EXPECT_NE(out.find(" Generetor matrices with different information sets:\n "), std::string::npos) << out;
@@ -372,7 +373,7 @@ TEST_F(CodeRun, StateOfEarlierRunsIsNotInherited) {
   print_flags[40] = 1;
   std::mt19937 rng(3);
   set_field(5);
-  const Rows G = kodra_test::random_rows(6, 12, 5, rng);
+  const Rows G = kodra_test::uniform_rows(6, 12, 5, rng);
   const std::string text = block(parse_rows("1011/0112"), 3) + block(G, 5) +
                            block(kodra_test::random_monomial_image(G, 5, 1, rng), 5);
   const std::string clean = run(text);

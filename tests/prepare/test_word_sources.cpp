@@ -14,6 +14,7 @@
 #include "prepare/code_incidence.h"
 #include "prepare/packed_words.h"
 #include "prepare/word_sources.h"
+#include "support/code_families.h"
 #include "support/codes.h"
 #include "support/scratch_dir.h"
 
@@ -71,7 +72,7 @@ TEST(WordSources, BothSourcesSelectTheSameWords) {
       const int k = 2 + t % 3;
       const int n = k + 2 + t % 5;
       // Dependent rows now and then: the sources work on the code, not its rows.
-      const Rows G = t % 4 == 3 ? kodra_test::awkward_random_rows(q, {n}, rng) : kodra_test::random_rows(k, n, q, rng);
+      const Rows G = t % 4 == 3 ? kodra_test::awkward_random_rows(q, {n}, rng) : kodra_test::uniform_rows(k, n, q, rng);
       qmat code = kodra_test::code_from_rows(G, q);
       code.number = t + 1;
       const int32_t rows = prepare_by_generating_set(code);
@@ -103,7 +104,7 @@ TEST(WordSources, MinimumWeightWordsThatSpanAreAllThatIsTaken) {
     Rows G;
     int q, d, count;
   };
-  for (const Case& c : {Case{kodra_test::hamming_7_4(), 2, 3, 7}, Case{kodra_test::hexacode(), 4, 4, 15},
+  for (const Case& c : {Case{kodra_test::hamming7_generator(), 2, 3, 7}, Case{kodra_test::hexacode_generator(), 4, 4, 15},
                         Case{{{1, 1, 1, 1, 1}, {0, 1, 2, 3, 4}}, 5, 4, 5}}) {
     set_modes(c.q);
     qmat code = kodra_test::code_from_rows(c.G, c.q);

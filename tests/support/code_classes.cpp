@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/field.h"
+#include "support/equivalent_codes.h"
 #include "support/structures.h"
 
 namespace kodra_test {
@@ -120,29 +121,14 @@ Rows frobenius_image(const Rows& G, int q, int i) {
 }
 
 Rows random_monomial_image(const Rows& G, int q, int extra, std::mt19937& rng) {
+  Rows out = equivalent_copy(G, q, rng);
   const int m = static_cast<int>(G.size());
-  const int n = m == 0 ? 0 : static_cast<int>(G[0].size());
-  std::vector<int> perm(static_cast<std::size_t>(n));
-  std::iota(perm.begin(), perm.end(), 0);
-  std::shuffle(perm.begin(), perm.end(), rng);
-  std::uniform_int_distribution<int> nonzero(1, q - 1), any(0, q - 1);
-  Rows H(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n)));
-  for (int j = 0; j < n; ++j) {
-    const int c = nonzero(rng);
-    for (int r = 0; r < m; ++r) H[r][j] = gf_mul[c][G[r][perm[static_cast<std::size_t>(j)]]];
-  }
-  // A random invertible matrix: drawn until its rank is full.
-  Rows A;
-  do {
-    A = random_rows(m, m, q, rng);
-  } while (rank_of(A, q) < m);
-  Rows out;
-  for (int r = 0; r < m; ++r) out.push_back(row_combination(H, A[static_cast<std::size_t>(r)]));
+  std::uniform_int_distribution<int> any(0, q - 1);
   for (int t = 0; t < extra; ++t) {
     std::vector<int> u(static_cast<std::size_t>(m));
     for (int& x : u) x = any(rng);
-    out.insert(out.begin() + std::uniform_int_distribution<int>(0, static_cast<int>(out.size()))(rng),
-               row_combination(out, u));
+    const auto at = std::uniform_int_distribution<int>(0, static_cast<int>(out.size()))(rng);
+    out.insert(out.begin() + at, row_combination(out, u));
   }
   return out;
 }

@@ -17,9 +17,9 @@ namespace kodra_test {
 // Every entry x replaced by x^(p^i), p the characteristic of GF(q).
 Rows frobenius_image(const Rows& G, int q, int i);
 
-// G with its columns permuted at random and scaled by random non-zero
-// scalars, multiplied from the left by a random invertible matrix, and then
-// `extra` random combinations of its rows appended.
+// equivalent_copy of G (columns permuted and scaled, a random invertible
+// matrix from the left), then `extra` random combinations of its rows
+// inserted at random places.
 Rows random_monomial_image(const Rows& G, int q, int extra, std::mt19937& rng);
 
 // false when the coordinates that some codeword meets split into two
