@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/records.h"
@@ -53,6 +54,14 @@ bool results_open_write();
 // reported with their ordinal and skipped. A failed write to the results
 // file ends the program (status 1) with a message naming it.
 void run_matrices_equivalence(const std::string& path);
+
+// The frame of both runs: the store emptied, the input opened (a missing or
+// unusable input: its message, one word read, return), the results file
+// created, then `each`(record, ordinal) for every block read into `record`
+// (its number field := its ordinal), and the end line with the elapsed time.
+// Nothing is opened when the results file or a store file is the input.
+void run_equivalence_frame(const std::string& path, qmat& record,
+                           const std::function<void(qmat&, int32_t)>& each);
 
 // One matrix: `matrix` holds it (the search labels the global `mat`, so
 // another record is moved into `mat` for the call and back afterwards); its

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -123,7 +124,8 @@ void results_close() {
   }
 }
 
-void run_matrices_equivalence(const std::string& path) {
+void run_equivalence_frame(const std::string& path, qmat& record,
+                           const std::function<void(qmat&, int32_t)>& each) {
   const double start = cpu_seconds();
   NONEQU = 0;
   // The menu has done this set-up already; a run started otherwise gets it
@@ -140,21 +142,27 @@ void run_matrices_equivalence(const std::string& path) {
     return;
   }
   block_reader blocks{input};
-  while (read_next_qmat(blocks, mat)) {
-    mat.number = blocks.blocks;
-    if (!is_binary_matrix(mat)) {
-      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", blocks.blocks);
-      continue;
-    }
-    if (mat.n >= MAXH) {
-      std::printf(" Matrix %d has more than %d columns and is skipped\n", blocks.blocks, MAXH - 1);
-      continue;
-    }
-    process_matrix_equivalence(mat);
+  while (read_next_qmat(blocks, record)) {
+    record.number = blocks.blocks;
+    each(record, blocks.blocks);
   }
   std::fclose(input);
   results_close();
   std::printf("==  Elapsed EQU time: %.2fs     \n", cpu_seconds() - start);
+}
+
+void run_matrices_equivalence(const std::string& path) {
+  run_equivalence_frame(path, mat, [](qmat& matrix, int32_t ordinal) {
+    if (!is_binary_matrix(matrix)) {
+      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", ordinal);
+      return;
+    }
+    if (matrix.n >= MAXH) {
+      std::printf(" Matrix %d has more than %d columns and is skipped\n", ordinal, MAXH - 1);
+      return;
+    }
+    process_matrix_equivalence(matrix);
+  });
 }
 
 }  // namespace kodra
