@@ -185,34 +185,18 @@ struct kernel {
       }
     }
   }
-
-  static void run(byte_ctx& c, enum_kind kind, int d, int r) {
-    if (kind == enum_kind::inner) {
-      level(c, d, r);
-    } else if (kind == enum_kind::outer) {
-      outer(c, d, r, 1);
-    } else {
-      level(c, 1, 1);
-      if (!c.found) outer(c, 1, c.ks + 1, 1);
-    }
-  }
 };
 
 template <int K, bool CNT>
-void run_blocks(byte_ctx& c, enum_kind kind, int d, int r) {
-  switch (c.nb) {
-    case 1: kernel<K, 1, CNT>::run(c, kind, d, r); break;
-    case 2: kernel<K, 2, CNT>::run(c, kind, d, r); break;
-    case 3: kernel<K, 3, CNT>::run(c, kind, d, r); break;
-    case 4: kernel<K, 4, CNT>::run(c, kind, d, r); break;
-    default: kernel<K, 0, CNT>::run(c, kind, d, r); break;
-  }
-}
+struct sized {
+  template <int NB>
+  using type = kernel<K, NB, CNT>;
+};
 
 template <int K>
 void run_kind(byte_ctx& c, enum_kind kind, int d, int r) {
-  if (infsettv.countmode) run_blocks<K, true>(c, kind, d, r);
-  else run_blocks<K, false>(c, kind, d, r);
+  if (infsettv.countmode) run_sized<sized<K, true>::template type>(c.nb, c, kind, d, r);
+  else run_sized<sized<K, false>::template type>(c.nb, c, kind, d, r);
 }
 
 // The addition of the current field as XOR or as a prime-field sum, when the

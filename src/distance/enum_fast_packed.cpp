@@ -357,34 +357,18 @@ struct kernel {
       }
     }
   }
-
-  static void run(packed_ctx& c, enum_kind kind, int d, int r) {
-    if (kind == enum_kind::inner) {
-      level(c, d, r);
-    } else if (kind == enum_kind::outer) {
-      outer(c, d, r, 1);
-    } else {
-      level(c, 1, 1);
-      if (!c.found) outer(c, 1, c.ks + 1, 1);
-    }
-  }
 };
 
 template <int Q, bool CNT>
-void run_words(packed_ctx& c, enum_kind kind, int d, int r) {
-  switch (c.W) {
-    case 1: kernel<Q, 1, CNT>::run(c, kind, d, r); break;
-    case 2: kernel<Q, 2, CNT>::run(c, kind, d, r); break;
-    case 3: kernel<Q, 3, CNT>::run(c, kind, d, r); break;
-    case 4: kernel<Q, 4, CNT>::run(c, kind, d, r); break;
-    default: kernel<Q, 0, CNT>::run(c, kind, d, r); break;
-  }
-}
+struct sized {
+  template <int WN>
+  using type = kernel<Q, WN, CNT>;
+};
 
 template <int Q>
 void run_field(packed_ctx& c, enum_kind kind, int d, int r) {
-  if (infsettv.countmode) run_words<Q, true>(c, kind, d, r);
-  else run_words<Q, false>(c, kind, d, r);
+  if (infsettv.countmode) run_sized<sized<Q, true>::template type>(c.W, c, kind, d, r);
+  else run_sized<sized<Q, false>::template type>(c.W, c, kind, d, r);
 }
 
 void copy_row(uint64_t* dst, const uint64_t* row, int w) {

@@ -300,12 +300,13 @@ TEST_F(Enumeration, EarlyTablesListEveryCombination) {
   word_packing = 1;
   rank_and_first_infset(g);  // shapes Aspec for n = 70, k[1] = 5
   for (int w = 0; w <= 70; ++w) infsettv.Aspec[w] = 0;
+  infsettv.countmode = 1;
   enum_combinations_iter_v0(5);
   const std::vector<uint64_t> A = kodra_test::brute_spectrum(g0, 2);
   for (int w = 1; w <= 70; ++w) EXPECT_EQ(infsettv.Aspec[w], A[w]) << w;
   // The recursive form at depth 5 lists the same words.
   for (int w = 0; w <= 70; ++w) infsettv.Aspec[w] = 0;
-  infsettv.countmode = 1;
+  infsettv.found = 0;
   infsettv.lcv[1] = 5;
   enum_combinations_rec_v0(1, 1);
   for (int w = 1; w <= 70; ++w) EXPECT_EQ(infsettv.Aspec[w], A[w]) << w;
