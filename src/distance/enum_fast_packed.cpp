@@ -210,9 +210,9 @@ struct kernel {
                                        int r0, int cmax) {
     const int w = words(c);
     constexpr int L = WN ? WN : 1;
-    uint64_t la[L], lb[L];
-    uint64_t* za = WN ? la : c.ta;
-    uint64_t* zb = WN ? lb : c.tb;
+    uint64_t la[L + 1], lb[L + 1];  // word 0 spare, as in the kernel's arrays
+    uint64_t* za = WN ? la + 1 : c.ta;
+    uint64_t* zb = WN ? lb + 1 : c.tb;
     if constexpr (Q == 2 && !CNT && WN != 0) {
       uint64_t x[WN];
 #pragma GCC unroll 4
