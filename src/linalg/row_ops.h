@@ -10,10 +10,17 @@
 
 namespace kodra {
 
-// x := x + a * y on columns 1..n.
+// x := x + a * y on columns 1..n. In characteristic 2 (1 + 1 = 0) the sum
+// of element numbers is their XOR, which saves a table lookup per entry.
 inline void row_addmul(uint8_t* x, const uint8_t* y, int a, int n) {
   const int* mul = gf_mul[a];
-  for (int c = 1; c <= n; ++c) x[c] = static_cast<uint8_t>(gf_add[x[c]][mul[y[c]]]);
+  if (gf_add[1][1] != 0) {
+    for (int c = 1; c <= n; ++c) x[c] = static_cast<uint8_t>(gf_add[x[c]][mul[y[c]]]);
+  } else if (a == 1) {
+    for (int c = 1; c <= n; ++c) x[c] ^= y[c];
+  } else {
+    for (int c = 1; c <= n; ++c) x[c] ^= static_cast<uint8_t>(mul[y[c]]);
+  }
 }
 
 // x := a * x on columns 1..n.

@@ -54,6 +54,8 @@ Sets infsets_of(const Rows& rows, int q) {
   return sets_of_infsettv();
 }
 
+void check_infsets(const Rows& rows, int q, bool packed);
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -107,6 +109,33 @@ TEST_F(Infsets, ZeroColumnAndLeftoverColumnsStayInNoSet) {
   EXPECT_EQ(infsettv.vecrank[10], 0);
   EXPECT_NE(infsettv.vecrank[8], 0);
   EXPECT_FALSE(std::ifstream("RES").good());
+}
+
+TEST_F(Infsets, PositionsAndCountsPast255) {
+  // [I_260 | u u] with u = e_259 + e_260 first gives {1..260}, {261}, {262};
+  // the exchange moves column 259, at position 259 of set 1, into set 2.
+  const int k = 260;
+  Rows rows(k, std::vector<int>(k + 2, 0));
+  for (int t = 0; t < k; ++t) rows[t][t] = 1;
+  for (int c = k; c < k + 2; ++c) rows[258][c] = rows[259][c] = 1;
+  std::vector<int> first;
+  for (int c = 1; c <= 258; ++c) first.push_back(c);
+  first.push_back(260);
+  first.push_back(262);
+  EXPECT_EQ(infsets_of(rows, 2), (Sets{first, {259, 261}}));
+  check_infsets(rows, 2, false);
+
+  // 518 columns of rank 2 leave 256 columns in no set: no exchange runs.
+  Rows wide = {std::vector<int>(518, 1), std::vector<int>(518, 1)};
+  wide[0][1] = 0;
+  wide[1][0] = 0;
+  std::remove("RES");
+  infsets_of(wide, 2);
+  int outside = 0;
+  for (int c = 1; c <= 518; ++c) outside += infsettv.vecrank[c] == 0 ? 1 : 0;
+  EXPECT_EQ(outside, 256);
+  EXPECT_FALSE(std::ifstream("RES").good());
+  EXPECT_EQ(infset_membership.a[infsettv.b + 1][0], 256);
 }
 
 TEST_F(Infsets, DependentRowsPlayNoPart) {
