@@ -12,7 +12,8 @@
 //
 // Run: bench/run_distance.sh (installs gap and gap-guava when missing), or
 // kodra_bench_distance [Google Benchmark flags]. KODRA_GUAVA_CAP sets the cap
-// in seconds (default 120); KODRA_GUAVA_CAP=0 skips GAP.
+// in seconds (default 120); KODRA_GUAVA_CAP=0 skips GAP. KODRA_BENCH_ONLY=text
+// keeps the distance cases whose name contains the text.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -226,6 +227,7 @@ void print_throughput_table() {
       benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000));
     });
     std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
+    std::fflush(stdout);
   }
 }
 
@@ -334,6 +336,7 @@ void print_distance_table(bool gap, int cap) {
   std::printf("\nMinimum distance, processor seconds (ours: best of up to 3 runs)\n");
   std::printf("%-16s %4s %10s %12s %14s %14s\n", "code", "d", "ours", "GUAVA", "GUAVA/ours", "GUAVA est.");
   for (const distance_case& c : distance_cases()) {
+    if (c.ours < 0) continue;  // left out by KODRA_BENCH_ONLY
     char guava[40] = "-", ratio[40] = "-", estimate[64] = "-";
     if (gap && c.guava >= 0) {
       std::snprintf(guava, sizeof guava, "%.3f", c.guava);
@@ -370,7 +373,9 @@ int main(int argc, char** argv) {
   const int cap = cap_text ? std::atoi(cap_text) : 120;
   const bool gap = cap > 0 && std::system("command -v gap > /dev/null 2>&1") == 0;
   if (!gap) std::printf("\nGAP not run (not installed, or KODRA_GUAVA_CAP=0)\n");
+  const char* only = std::getenv("KODRA_BENCH_ONLY");
   for (distance_case& c : distance_cases()) {
+    if (only && c.name.find(only) == std::string::npos) continue;
     measure_ours(c);
     if (gap) measure_guava(c, cap);
     std::fprintf(stderr, "%s: d=%d ours %.3fs guava %.3fs\n", c.name.c_str(), c.d, c.ours, c.guava);
