@@ -258,6 +258,8 @@ std::vector<distance_case>& distance_cases() {
 
 Rows case_rows(const distance_case& c) { return kodra_test::random_rows(c.k, c.n, c.q, c.k, {}, c.seed); }
 
+// Best of three runs; a run repeats the call until 0.2 s have passed and
+// counts the time per call.
 void measure_ours(distance_case& c) {
   init_globals();
   set_field(c.q);
@@ -265,10 +267,16 @@ void measure_ours(distance_case& c) {
   qmat g;
   kodra_test::load_rows(g, case_rows(c), c.q);
   for (int run = 0; run < 3; ++run) {
+    int calls = 0;
     const double t0 = cpu_seconds();
-    c.d = mindist(g);
-    const double t = cpu_seconds() - t0;
-    if (c.ours < 0 || t < c.ours) c.ours = t;
+    double t = 0;
+    do {
+      c.d = mindist(g);
+      ++calls;
+      t = cpu_seconds() - t0;
+    } while (t < 0.2);
+    const double per_call = t / calls;
+    if (c.ours < 0 || per_call < c.ours) c.ours = per_call;
     if (t > 20) break;  // one run is enough for the long ones
   }
 }
@@ -333,7 +341,7 @@ void measure_guava(distance_case& c, int cap) {
 }
 
 void print_distance_table(bool gap, int cap) {
-  std::printf("\nMinimum distance, processor seconds (ours: best of up to 3 runs)\n");
+  std::printf("\nMinimum distance, processor seconds (ours: best of up to 3 runs, each repeated for 0.2 s)\n");
   std::printf("%-16s %4s %10s %12s %14s %14s\n", "code", "d", "ours", "GUAVA", "GUAVA/ours", "GUAVA est.");
   for (const distance_case& c : distance_cases()) {
     if (c.ours < 0) continue;  // left out by KODRA_BENCH_ONLY
@@ -349,7 +357,7 @@ void print_distance_table(bool gap, int cap) {
         std::snprintf(estimate, sizeof estimate, "%.3g s (%.2g x)", c.guava_estimate,
                       c.guava_estimate / std::max(c.ours, 1e-6));
     }
-    std::printf("%-16s %4d %10.3f %12s %14s %14s\n", c.name.c_str(), c.d, c.ours, guava, ratio, estimate);
+    std::printf("%-16s %4d %10.4g %12s %14s %14s\n", c.name.c_str(), c.d, c.ours, guava, ratio, estimate);
   }
   std::printf("GUAVA est.: time of the subcode of the first k' rows (k' with q^k' <= 1.5e8) times (q^k - 1)/(q^k' - 1).\n");
 }
