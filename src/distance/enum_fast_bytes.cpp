@@ -51,9 +51,14 @@ KODRA_KERNEL_INLINE v16 add(const byte_ctx& c, v16 x, v16 y) {
   if constexpr (K == add_xor) {
     return x ^ y;
   } else if constexpr (K == add_mod) {
+    // Entries below p: x + y < 2p, and min(t, t - p) (bytes wrap) is t mod p.
     const v16 t = x + y;
-    const v16 over = reinterpret_cast<v16>(t >= c.p);
-    return t - (over & c.p);
+#if defined(__SSE2__)
+    return reinterpret_cast<v16>(_mm_min_epu8(reinterpret_cast<__m128i>(t), reinterpret_cast<__m128i>(t - c.p)));
+#else
+    const v16 u = t - c.p;
+    return u < t ? u : t;
+#endif
   } else {
     v16 r;
     for (int i = 0; i < 16; ++i) r[i] = c.table[x[i] * 64 + y[i]];
@@ -73,9 +78,12 @@ KODRA_KERNEL_INLINE int block_weight(v16 x) {
 #endif
 }
 
+template <int NB>
 KODRA_KERNEL_INLINE int weight(const v16* x, int nb) {
+  const int n = NB ? NB : nb;
   int v = 0;
-  for (int j = 0; j < nb; ++j) v += block_weight(x[j]);
+#pragma GCC unroll 4
+  for (int j = 0; j < n; ++j) v += block_weight(x[j]);
   return v;
 }
 
@@ -102,14 +110,18 @@ KODRA_KERNEL void take(byte_ctx& c, const v16* x, int v) {
   record_counted_bytes(c.word, c.n, v);
 }
 
-template <int K, bool CNT>
+template <int K, int NB, bool CNT>
 struct kernel {
+  static int blocks(const byte_ctx& c) { return NB ? NB : c.nb; }
+
   static KODRA_KERNEL_INLINE void form(const byte_ctx& c, v16* z, const v16* x, const v16* y) {
-    for (int j = 0; j < c.nb; ++j) z[j] = add<K>(c, x[j], y[j]);
+    const int n = blocks(c);
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) z[j] = add<K>(c, x[j], y[j]);
   }
 
   static KODRA_KERNEL_INLINE bool visit(byte_ctx& c, const v16* z) {
-    const int v = weight(z, c.nb);
+    const int v = weight<NB>(z, c.nb);
     if constexpr (CNT) {
       take(c, z, v);
       return false;
@@ -120,10 +132,28 @@ struct kernel {
 
 
   static KODRA_KERNEL void level(byte_ctx& c, int d, int r0) {
-    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const std::size_t nb = static_cast<std::size_t>(blocks(c));
     const v16* x = c.inner + (d - 1) * nb;
     v16* z = c.inner + d * nb;
     const int cmax = d == 1 ? 1 : c.q - 1;
+    if constexpr (!CNT && NB != 0) {
+      if (d >= c.lcv) {
+        // Last level of the minimum mode: weigh x + cc * row r in registers.
+        v16 base[NB];
+#pragma GCC unroll 4
+        for (int j = 0; j < NB; ++j) base[j] = x[j];
+        for (int r = r0; r <= c.ks; ++r) {
+          for (int cc = 1; cc <= cmax; ++cc) {
+            const v16* y = c.mult + (static_cast<std::size_t>(r) * c.q + cc) * NB;
+            int v = 0;
+#pragma GCC unroll 4
+            for (int j = 0; j < NB; ++j) v += block_weight(add<K>(c, base[j], y[j]));
+            if (v < c.thresh && note(c, v)) return;
+          }
+        }
+        return;
+      }
+    }
     for (int r = r0; r <= c.ks; ++r) {
       for (int cc = 1; cc <= cmax; ++cc) {
         form(c, z, x, c.mult + (static_cast<std::size_t>(r) * c.q + cc) * nb);
@@ -137,7 +167,7 @@ struct kernel {
   }
 
   static KODRA_KERNEL void outer(byte_ctx& c, int d, int r0, int f) {
-    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const std::size_t nb = static_cast<std::size_t>(blocks(c));
     const v16* x = c.outer + (d - 1) * nb;
     v16* z = c.outer + d * nb;
     for (int r = r0; r <= c.k1; ++r) {
@@ -155,23 +185,18 @@ struct kernel {
       }
     }
   }
+};
 
-  static void run(byte_ctx& c, enum_kind kind, int d, int r) {
-    if (kind == enum_kind::inner) {
-      level(c, d, r);
-    } else if (kind == enum_kind::outer) {
-      outer(c, d, r, 1);
-    } else {
-      level(c, 1, 1);
-      if (!c.found) outer(c, 1, c.ks + 1, 1);
-    }
-  }
+template <int K, bool CNT>
+struct sized {
+  template <int NB>
+  using type = kernel<K, NB, CNT>;
 };
 
 template <int K>
 void run_kind(byte_ctx& c, enum_kind kind, int d, int r) {
-  if (infsettv.countmode) kernel<K, true>::run(c, kind, d, r);
-  else kernel<K, false>::run(c, kind, d, r);
+  if (infsettv.countmode) run_sized<sized<K, true>::template type>(c.nb, c, kind, d, r);
+  else run_sized<sized<K, false>::template type>(c.nb, c, kind, d, r);
 }
 
 // The addition of the current field as XOR or as a prime-field sum, when the

@@ -57,6 +57,7 @@ template <int Q, int WN>
 KODRA_KERNEL_INLINE int weight(const uint64_t* a, const uint64_t* b, int w) {
   const int n = WN ? WN : w;
   int v = 0;
+#pragma GCC unroll 4
   for (int i = 0; i < n; ++i) {
     uint64_t x;
     if constexpr (Q == 2) x = a[i];
@@ -72,6 +73,7 @@ template <int Q, int WN>
 KODRA_KERNEL_INLINE void form(int c, uint64_t* za, uint64_t* zb, const uint64_t* xa,
                               const uint64_t* xb, const uint64_t* ya, const uint64_t* yb, int w) {
   const int n = WN ? WN : w;
+#pragma GCC unroll 4
   for (int i = 0; i < n; ++i) {
     if constexpr (Q == 2) {
       za[i] = xa[i] ^ ya[i];
@@ -126,6 +128,66 @@ KODRA_KERNEL void take(packed_ctx& c, const uint64_t* a, const uint64_t* b, int 
   record_counted_packed(a - 1, b - 1, n, Q, v);
 }
 
+// Binary minimum mode: the first r in from..to whose word x + row r weighs
+// below the threshold, or to + 1. Four words at a time share one test.
+template <int WN>
+KODRA_KERNEL_INLINE int scan_binary(const packed_ctx& c, const uint64_t* x, int from, int to) {
+  int r = from;
+  for (; r + 3 <= to; r += 4) {
+    const uint64_t* y = c.ra + static_cast<std::size_t>(r) * WN;
+    int v0 = 0, v1 = 0, v2 = 0, v3 = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < WN; ++i) {
+      v0 += __builtin_popcountll(x[i] ^ y[i]);
+      v1 += __builtin_popcountll(x[i] ^ y[WN + i]);
+      v2 += __builtin_popcountll(x[i] ^ y[2 * WN + i]);
+      v3 += __builtin_popcountll(x[i] ^ y[3 * WN + i]);
+    }
+    if (std::min(std::min(v0, v1), std::min(v2, v3)) < c.thresh) break;
+  }
+  for (; r <= to; ++r) {
+    const uint64_t* y = c.ra + static_cast<std::size_t>(r) * WN;
+    int v = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < WN; ++i) v += __builtin_popcountll(x[i] ^ y[i]);
+    if (v < c.thresh) return r;
+  }
+  return to + 1;
+}
+
+// Every word x + row r, r = from..to, in the binary minimum mode: true when
+// one ends the enumeration. Adds the steps taken to `steps` (a local of the
+// caller, so that no count goes through memory in the loop). One-word rows,
+// whose runs are short, take the plain loop.
+template <int WN>
+KODRA_KERNEL_INLINE bool run_binary(packed_ctx& c, const uint64_t* x, int from, int to, uint64_t& steps) {
+  if constexpr (WN == 1) {
+    const uint64_t x0 = x[0];
+    for (int r = from; r <= to; ++r) {
+      const int v = __builtin_popcountll(x0 ^ c.ra[r]);
+      if (v < c.thresh && note(c, v)) {
+        steps += static_cast<uint64_t>(r - from + 1);
+        return true;
+      }
+    }
+    if (to >= from) steps += static_cast<uint64_t>(to - from + 1);
+    return false;
+  }
+  for (int r = from;; ++r) {
+    r = scan_binary<WN>(c, x, r, to);
+    if (r > to) break;
+    const uint64_t* y = c.ra + static_cast<std::size_t>(r) * WN;
+    int v = 0;
+    for (int i = 0; i < WN; ++i) v += __builtin_popcountll(x[i] ^ y[i]);
+    if (note(c, v)) {
+      steps += static_cast<uint64_t>(r - from + 1);
+      return true;
+    }
+  }
+  if (to >= from) steps += static_cast<uint64_t>(to - from + 1);
+  return false;
+}
+
 template <int Q, int WN, bool CNT>
 struct kernel {
   static int words(const packed_ctx& c) { return WN ? WN : c.W; }
@@ -148,9 +210,53 @@ struct kernel {
                                        int r0, int cmax) {
     const int w = words(c);
     constexpr int L = WN ? WN : 1;
-    uint64_t la[L], lb[L];
-    uint64_t* za = WN ? la : c.ta;
-    uint64_t* zb = WN ? lb : c.tb;
+    uint64_t la[L + 1], lb[L + 1];  // word 0 spare, as in the kernel's arrays
+    uint64_t* za = WN ? la + 1 : c.ta;
+    uint64_t* zb = WN ? lb + 1 : c.tb;
+    if constexpr (Q == 2 && !CNT && WN != 0) {
+      uint64_t x[WN];
+#pragma GCC unroll 4
+      for (int i = 0; i < WN; ++i) x[i] = xa[i];
+      uint64_t steps = 0;
+      const bool stop = run_binary<WN>(c, x, r0, c.ks, steps);
+      c.steps += steps;
+      return stop;
+    }
+    if constexpr (Q != 2 && !CNT && WN != 0) {
+      // Minimum mode over GF(3), GF(4): only the weights of x + cc * row r
+      // are needed, and each has a short formula in the planes of x and the
+      // row. GF(3): the non-zero entries of x + y are (xa & ya) ^ (xb & yb),
+      // and 2y is y with its planes exchanged. GF(4): omega (a, b) = (b, a ^ b),
+      // omega^2 (a, b) = (a ^ b, a).
+      uint64_t x0[WN], x1[WN];
+#pragma GCC unroll 4
+      for (int i = 0; i < WN; ++i) {
+        x0[i] = xa[i];
+        x1[i] = xb[i];
+      }
+      for (int r = r0; r <= c.ks; ++r) {
+        const uint64_t* ya = c.ra + static_cast<std::size_t>(r) * WN;
+        const uint64_t* yb = c.rb + static_cast<std::size_t>(r) * WN;
+        for (int cc = 1; cc <= cmax; ++cc) {
+          int v = 0;
+#pragma GCC unroll 4
+          for (int i = 0; i < WN; ++i) {
+            uint64_t nz;
+            if constexpr (Q == 3) {
+              nz = cc == 1 ? (x0[i] & ya[i]) ^ (x1[i] & yb[i]) : (x0[i] & yb[i]) ^ (x1[i] & ya[i]);
+            } else {
+              const uint64_t s = ya[i] ^ yb[i];
+              nz = cc == 1 ? (x0[i] ^ ya[i]) | (x1[i] ^ yb[i])
+                   : cc == 2 ? (x0[i] ^ yb[i]) | (x1[i] ^ s)
+                             : (x0[i] ^ s) | (x1[i] ^ ya[i]);
+            }
+            v += __builtin_popcountll(nz);
+          }
+          if (v < c.thresh && note(c, v)) return true;
+        }
+      }
+      return false;
+    }
     for (int r = r0; r <= c.ks; ++r) {
       const uint64_t* ya = c.ra + static_cast<std::size_t>(r) * w;
       const uint64_t* yb = c.rb + static_cast<std::size_t>(r) * w;
@@ -179,6 +285,31 @@ struct kernel {
     if (d >= c.lcv) {
       last(c, xa, xb, r0, cmax);
       return;
+    }
+    if constexpr (Q == 2 && !CNT && WN != 0) {
+      if (d + 1 == c.lcv) {
+        // The last two levels of the binary minimum mode in registers: each
+        // word x + row r1, then the words x + row r1 + row r2, r2 > r1.
+        uint64_t x[WN];
+#pragma GCC unroll 4
+        for (int i = 0; i < WN; ++i) x[i] = xa[i];
+        uint64_t steps = 0;
+        bool stop = false;
+        for (int r1 = r0; r1 <= c.ks && !stop; ++r1) {
+          const uint64_t* y1 = c.ra + static_cast<std::size_t>(r1) * WN;
+          uint64_t z[WN];
+          int v = 0;
+#pragma GCC unroll 4
+          for (int i = 0; i < WN; ++i) {
+            z[i] = x[i] ^ y1[i];
+            v += __builtin_popcountll(z[i]);
+          }
+          steps += 1;
+          stop = (v < c.thresh && note(c, v)) || run_binary<WN>(c, z, r1 + 1, c.ks, steps);
+        }
+        c.steps += steps;
+        return;
+      }
     }
     uint64_t* za = c.pa + static_cast<std::size_t>(d) * w;
     uint64_t* zb = c.pb + static_cast<std::size_t>(d) * w;
@@ -226,34 +357,18 @@ struct kernel {
       }
     }
   }
-
-  static void run(packed_ctx& c, enum_kind kind, int d, int r) {
-    if (kind == enum_kind::inner) {
-      level(c, d, r);
-    } else if (kind == enum_kind::outer) {
-      outer(c, d, r, 1);
-    } else {
-      level(c, 1, 1);
-      if (!c.found) outer(c, 1, c.ks + 1, 1);
-    }
-  }
 };
 
 template <int Q, bool CNT>
-void run_words(packed_ctx& c, enum_kind kind, int d, int r) {
-  switch (c.W) {
-    case 1: kernel<Q, 1, CNT>::run(c, kind, d, r); break;
-    case 2: kernel<Q, 2, CNT>::run(c, kind, d, r); break;
-    case 3: kernel<Q, 3, CNT>::run(c, kind, d, r); break;
-    case 4: kernel<Q, 4, CNT>::run(c, kind, d, r); break;
-    default: kernel<Q, 0, CNT>::run(c, kind, d, r); break;
-  }
-}
+struct sized {
+  template <int WN>
+  using type = kernel<Q, WN, CNT>;
+};
 
 template <int Q>
 void run_field(packed_ctx& c, enum_kind kind, int d, int r) {
-  if (infsettv.countmode) run_words<Q, true>(c, kind, d, r);
-  else run_words<Q, false>(c, kind, d, r);
+  if (infsettv.countmode) run_sized<sized<Q, true>::template type>(c.W, c, kind, d, r);
+  else run_sized<sized<Q, false>::template type>(c.W, c, kind, d, r);
 }
 
 void copy_row(uint64_t* dst, const uint64_t* row, int w) {
