@@ -55,7 +55,8 @@ bool results_open_write();
 // file ends the program (status 1) with a message naming it.
 void run_matrices_equivalence(const std::string& path);
 
-// The frame of both runs: the store emptied, the input opened (a missing or
+// The frame of both runs: the store emptied and the state of earlier runs
+// cleared (reset_run_state), the input opened (a missing or
 // unusable input: its message, one word read, return), the results file
 // created, then `each`(record, ordinal) for every block read into `record`
 // (its number field := its ordinal), and the end line with the elapsed time.

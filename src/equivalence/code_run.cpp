@@ -13,7 +13,6 @@
 #include "core/shared_state.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
-#include "equivalence/run_state.h"
 #include "equivalence/store.h"
 #include "prepare/canon_int.h"
 
@@ -92,7 +91,6 @@ int process_code_equivalence(qmat& code) {
 }
 
 void run_codes_equivalence(const std::string& path) {
-  reset_run_state();
   run_equivalence_frame(path, input_code, [](qmat& code, int32_t ordinal) {
     if (!code_block_usable(code, ordinal)) return;
     if (!code_incidence_fits(code, real_automorphism != 0 ? 1 : 0)) return;

@@ -20,6 +20,7 @@
 #include "core/text_format.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
+#include "equivalence/run_state.h"
 #include "equivalence/store.h"
 
 namespace kodra {
@@ -135,6 +136,7 @@ void run_equivalence_frame(const std::string& path, qmat& record,
   // Neither the reset of the store nor the results file may empty the input.
   if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
   form_store_reopen();
+  reset_run_state();
   std::FILE* input = open_run_input(path);
   if (input == nullptr) return;
   if (!results_open_write()) {
