@@ -30,15 +30,6 @@ namespace {
 // Processor time of the last progress line; program start counts as one.
 double progress_clock = 0.0;
 
-// The store packs only the 1 bits of a row, so a matrix with any other entry
-// would be filed under the form of its 0/1 part.
-bool is_binary_matrix(const qmat& c) {
-  for (int32_t i = 1; i <= c.m; ++i)
-    for (int32_t j = 1; j <= c.n; ++j)
-      if (c.a[i][j] > 1) return false;
-  return true;
-}
-
 void classify_matrix() {
   const int32_t ordinal = mat.number;
   const double start = cpu_seconds();
@@ -71,6 +62,22 @@ void classify_matrix() {
 }
 
 }  // namespace
+
+bool matrix_block_usable(const qmat& c, int ordinal) {
+  // The store packs only the 1 bits of a row, so a matrix with any other
+  // entry would be filed under the form of its 0/1 part.
+  for (int32_t i = 1; i <= c.m; ++i)
+    for (int32_t j = 1; j <= c.n; ++j)
+      if (c.a[i][j] > 1) {
+        std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", ordinal);
+        return false;
+      }
+  if (c.n >= MAXH) {
+    std::printf(" Matrix %d has more than %d columns and is skipped\n", ordinal, MAXH - 1);
+    return false;
+  }
+  return true;
+}
 
 void process_matrix_equivalence(qmat& matrix) {
   if (&matrix == &mat) {
@@ -114,6 +121,8 @@ void print_equiv_progress(int number, int count) {
   }
 }
 
+void restart_equiv_progress() { progress_clock = cpu_seconds(); }
+
 void results_close() {
   std::printf("END; ALL NONEQU %d\n", NONEQU);
   if (results_file != nullptr) {
@@ -141,14 +150,7 @@ void run_matrices_equivalence(const std::string& path) {
   block_reader blocks{input};
   while (read_next_qmat(blocks, mat)) {
     mat.number = blocks.blocks;
-    if (!is_binary_matrix(mat)) {
-      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", blocks.blocks);
-      continue;
-    }
-    if (mat.n >= MAXH) {
-      std::printf(" Matrix %d has more than %d columns and is skipped\n", blocks.blocks, MAXH - 1);
-      continue;
-    }
+    if (!matrix_block_usable(mat, blocks.blocks)) continue;
     process_matrix_equivalence(mat);
   }
   std::fclose(input);

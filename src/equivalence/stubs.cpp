@@ -10,16 +10,12 @@ void run_codes_equivalence(const std::string&) {
   std::printf(" The codes run is not built yet\n");
 }
 
-void run_geometry_matrices(const std::string&, const std::string&) {
-  std::printf(" The geometry run is not built yet\n");
-}
+}  // namespace kodra
+
+namespace kodra {
 
 void run_canonical_forms(const std::string&, const std::string&) {
   std::printf(" The canonical-form run is not built yet\n");
-}
-
-void run_lcd_filter(const std::string&) {
-  std::printf(" The LCD filter is not built yet\n");
 }
 
 void run_codes_file_to_file_checked(const std::string&, const std::string&, int) {
