@@ -82,9 +82,22 @@ void restart_equiv_progress();
 // then closed.
 void results_close();
 
-// ---- Runs that are not built yet: each prints one line saying so ----
+// ---- The codes run ----
 
+// Classifies every code block of the file `path` (generator matrices over
+// GF(q)): permutation equivalence over GF(2), monomial equivalence over the
+// prime fields, monomial equivalence with one field automorphism over
+// GF(p^m); the switch real_automorphism chooses the form of the incidence
+// matrix. Frame and messages as in the matrices run; a block with an entry
+// outside 0..q-1, or whose incidence matrix would reach MAXH columns, is
+// reported with its ordinal and skipped.
 void run_codes_equivalence(const std::string& path);
+
+// One code (its number field holds the ordinal in the input file and, for a
+// new code, becomes its output number; results_file must be open): 1 new,
+// 0 equal to an earlier code, -1 not processed (too many codewords to list;
+// a message says so).
+int process_code_equivalence(qmat& code);
 
 // ---- Hidden and file-to-file runs (frame in file_frame.h) ----
 //

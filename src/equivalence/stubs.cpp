@@ -6,14 +6,6 @@
 
 namespace kodra {
 
-void run_codes_equivalence(const std::string&) {
-  std::printf(" The codes run is not built yet\n");
-}
-
-}  // namespace kodra
-
-namespace kodra {
-
 void run_canonical_forms(const std::string&, const std::string&) {
   std::printf(" The canonical-form run is not built yet\n");
 }
