@@ -6,9 +6,11 @@
 
 #include "core/checked_write.h"
 #include "core/clock.h"
+#include "core/code_check.h"
 #include "core/file_checks.h"
 #include "core/init.h"
 #include "equivalence/canon_int.h"
+#include "equivalence/run_state.h"
 
 namespace kodra {
 
@@ -42,6 +44,7 @@ bool file_run_begin(file_run& run, const std::string& input, const std::string& 
   // (both calls do their work once per program run).
   init_globals();
   form_store_init(11, 30000);
+  reset_run_state();
 
   // Nothing is opened for writing before the input is known to stay intact
   // and to exist.
@@ -74,14 +77,15 @@ bool file_run_next(file_run& run, qmat& record) {
   return true;
 }
 
+bool block_field_known(const block_reader& blocks) {
+  if (!blocks.other_q) return true;
+  std::printf(" Block %d is over %d elements, a field size without tables, and is skipped\n",
+              blocks.blocks, blocks.other_q_size);
+  return false;
+}
+
 bool code_block_readable(const block_reader& blocks, const qmat& code) {
-  (void)code;
-  if (blocks.other_q) {
-    std::printf(" Block %d is over %d elements, a field size without tables, and is skipped\n",
-                blocks.blocks, blocks.other_q_size);
-    return false;
-  }
-  return true;
+  return block_field_known(blocks) && code_block_usable(code, blocks.blocks);
 }
 
 void file_run_flush(const file_run& run) { checked_flush(run.output, run.output_name); }

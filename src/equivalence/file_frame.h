@@ -49,6 +49,11 @@ bool file_run_begin(file_run& run, const std::string& input, const std::string& 
 // and `ne`; false at the end of the input.
 bool file_run_next(file_run& run, qmat& record);
 
+// False, after a console line naming the block, when the block just read
+// by `blocks` is over a field without tables (the record then still holds
+// the block before).
+bool block_field_known(const block_reader& blocks);
+
 // The checks of a code block just read by `blocks`, each with its console
 // message: a field without tables (the record then still holds the block
 // before) and an entry outside 0..q-1. True when the block may be

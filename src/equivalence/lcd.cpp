@@ -12,6 +12,7 @@
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/file_frame.h"
+#include "equivalence/run_state.h"
 #include "equivalence/store.h"
 #include "linalg/rank.h"
 
@@ -56,6 +57,7 @@ void run_lcd_filter(const std::string& path) {
   NONEQU = 0;
   init_globals();
   form_store_init(11, 30000);
+  reset_run_state();
   if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
   std::FILE* input = open_run_input(path);
   if (input == nullptr) return;

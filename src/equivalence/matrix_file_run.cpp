@@ -21,7 +21,7 @@ void run_matrices_file_to_file(const std::string& input, const std::string& outp
   pair_invariant_option = 1;
   while (file_run_next(run, mat)) {
     const int32_t ordinal = run.blocks.blocks;
-    if (!code_block_readable(run.blocks, mat)) continue;
+    if (!block_field_known(run.blocks)) continue;
     if (!matrix_block_usable(mat, ordinal)) continue;
     mat.number = ordinal;
     invt_on = 0;
