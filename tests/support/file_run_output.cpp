@@ -99,12 +99,14 @@ run_frame parse_run_frame(const std::string& console) {
   f.before_end = e.prefix().str();
   const std::string rest = e.suffix().str();
   f.elapsed_line = rest.substr(0, rest.find('\n'));
-  static const std::regex count(R"((^|\n)(-?\d+)  ne=(\d+)\n)");
-  auto it = std::sregex_iterator(f.before_end.begin(), f.before_end.end(), count);
-  for (; it != std::sregex_iterator(); ++it) {
+  static const std::regex count(R"((-?\d+)  ne=(\d+))");
+  std::istringstream lines(f.before_end);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, count)) continue;
     if (f.count_lines == 0) {
-      f.blocks = std::stoi((*it)[2]);
-      f.ne = std::stoi((*it)[3]);
+      f.blocks = std::stoi(m[1]);
+      f.ne = std::stoi(m[2]);
     }
     ++f.count_lines;
   }
