@@ -50,6 +50,11 @@ run_output parse_run_output(const std::string& text) {
       }
       r.blocks.push_back(b);
       last = &r.blocks.back();
+    } else if (line.rfind(" |AUT|=  ", 0) == 0) {
+      // The group line of the results file of items 1 and 2.
+      if (last == nullptr) return r;
+      std::istringstream g(line.substr(9));
+      g >> last->order;
     } else if (line.rfind("G= ", 0) == 0) {
       if (last == nullptr) return r;
       std::istringstream g(line.substr(3));

@@ -11,7 +11,7 @@ namespace kodra_test {
 struct output_block {
   int rows = 0, n = 0, q = 0, number = 0;
   std::vector<std::vector<int>> entries;  // rows x n, element numbers
-  std::string order;                      // the text after "G= " (empty when none)
+  std::string order;  // the text after "G= " (or " |AUT|=  " in a results file); empty when none
   std::string generators;                 // the " =============" section after it, if any
 };
 
@@ -28,8 +28,9 @@ struct run_output {
 };
 
 // Parses a file of blocks "? rows n q number ..." (rows in digit or comma
-// form) each optionally followed by "G= <order> " and a generator section,
-// equivalence lines and an end line.
+// form) each optionally followed by "G= <order> " (or the results file's
+// " |AUT|=  <order>" line) and a generator section, equivalence lines and
+// an end line.
 run_output parse_run_output(const std::string& text);
 
 // The console lines of one file-to-file run inside `console`: the first
