@@ -35,11 +35,13 @@ using kodra_test::run_output;
 using kodra_test::Rows;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kBasesPerField = 6;  // the sanitizer's build is many times slower
+// The sanitizer's build runs many times slower: fewer codes on the same paths.
+constexpr int kBasesPerField = 5;
+constexpr int kImages = 2;
 #else
 constexpr int kBasesPerField = 20;
-#endif
 constexpr int kImages = 4;
+#endif
 constexpr int kRepeatedBases = 2;  // the last bases of each field: images of its first ones
 
 // Dimensions and largest length per field; the last dimension is large

@@ -362,27 +362,41 @@ TEST_F(HiddenRun, GeometryRunTellsTheTwoSevenaryCodesOfRankTwoApart) {
   EXPECT_EQ(o.equivalences[0].output, 1);
 }
 
-TEST_F(HiddenRun, FileRunsTakeEveryWordOfTernaryCodesOfDimensionEight) {
-  // 3^8 = 6561 < 3000 * 3: the file-to-file runs list every codeword where
-  // item 1 takes the words of its information sets. Both see one class.
+TEST_F(HiddenRun, FileRunsTakeEveryWordOfTernaryCodesOfDimensionSevenAndEight) {
+  // 3^7 = 2187 and 3^8 = 6561 are below 3000 * 3: the file-to-file runs list
+  // every codeword of both, where item 1 lists them for k = 7 only (1000 * 3
+  // > 2187) and takes the words of the information sets for k = 8. All see
+  // the same two classes with the same group orders.
   set_field(3);
   std::mt19937 rng(8);
-  const Rows G = kodra_test::random_rows(8, 16, 3, 8, {}, 88);
-  const Rows copy = kodra_test::equivalent_copy(G, 3, rng);
-  input(block_text(G, 3) + block_text(copy, 3));
-  run("9\n1\n");
-  const run_output item1 = parse_run_output(read_file(at("RES_DIR0/EXAM_r")));
-  EXPECT_EQ(item1.end_line, "END; ALL NONEQU 1");
-  const std::string text = read_file(at("RES_DIR0/EXAM_r"));
-  const std::size_t at_order = text.find(" |AUT|=  ");
-  ASSERT_NE(at_order, std::string::npos);
-  const std::string order = text.substr(at_order + 9, text.find(' ', at_order + 9) - at_order - 9);
-  for (const char* item : {"333", "111"}) {
-    const run_result r = run(std::string(item) + "\n10\n");
-    const run_output o = output();
-    ASSERT_EQ(o.blocks.size(), 1u) << item;
-    EXPECT_EQ(o.blocks[0].order, order) << item;
+  std::string text;
+  for (int k : {7, 8}) {
+    const Rows G = kodra_test::random_rows(k, 16, 3, k, {}, 80 + static_cast<uint32_t>(k));
+    text += block_text(G, 3) + block_text(kodra_test::equivalent_copy(G, 3, rng), 3);
   }
+  input(text);
+  run("9\n1\n10\n");
+  const run_output item1 = output();
+  EXPECT_EQ(item1.end_line, "END; ALL NONEQU 2");
+  ASSERT_EQ(item1.blocks.size(), 2u);
+  for (const char* item : {"333", "111"}) {
+    run(std::string(item) + "\n10\n");
+    const run_output o = output();
+    ASSERT_EQ(o.blocks.size(), 2u) << item;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(o.blocks[i].order, item1.blocks[i].order) << item;
+  }
+}
+
+TEST_F(HiddenRun, CodeOfDimension64TakesTheInformationSets) {
+  // 2^64: a power that wrapped at 2^64 would be 0, below 3000 * 2, and the
+  // run would try to list every codeword and refuse the code. (64^11 is
+  // checked in the unit test of the power.)
+  set_field(2);
+  input(block_text(kodra_test::random_rows(64, 70, 2, 64, {}, 64), 2));
+  const run_result r = run("333\n10\n");
+  const run_frame f = parse_run_frame(r.out);
+  EXPECT_EQ(f.ne, 1) << r.out;
+  EXPECT_EQ(output().blocks.size(), 1u);
 }
 
 TEST_F(HiddenRun, CanonicalFormsOverGF5LeaveEveryWeightToItemOne) {
