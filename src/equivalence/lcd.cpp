@@ -38,18 +38,7 @@ int is_lcd_code(const qmat& code) {
       G.a[i][j] = code.a[i][kept[static_cast<std::size_t>(j - 1)]];
   G.k = k;
   qmat H;
-  qmat_dual(H, G);
-
-  // C + C^perp has dimension width - dim(hull): the hull is {0} exactly when
-  // G and H together span the whole space.
-  qmat both;
-  qmat_init(both, k + H.m, width, code.q);
-  for (int32_t i = 1; i <= k; ++i)
-    for (int32_t j = 1; j <= width; ++j) both.a[i][j] = G.a[i][j];
-  for (int32_t i = 1; i <= H.m; ++i)
-    for (int32_t j = 1; j <= width; ++j) both.a[k + i][j] = H.a[i][j];
-  qmat reduced;
-  return qmat_rank(reduced, both) >= width ? 1 : 0;
+  return qmat_hull_trivial(G, H) ? 1 : 0;
 }
 
 void run_lcd_filter(const std::string& path) {

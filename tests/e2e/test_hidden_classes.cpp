@@ -184,6 +184,16 @@ struct HiddenClasses : ::testing::Test {
     EXPECT_TRUE(o.ok);
     return o;
   }
+  // Item `item` on the whole file: its count line names every block and one
+  // object per class.
+  run_output classify(const std::string& item) const {
+    const test_file& t = the_file();
+    const kodra_test::run_frame f = parse_run_frame(run(t.blocks_text, item + "\n10\n"));
+    EXPECT_TRUE(f.ok);
+    EXPECT_EQ(f.blocks, static_cast<int>(t.blocks.size()));
+    EXPECT_EQ(f.ne, static_cast<int>(t.classes.size()));
+    return output();
+  }
   // Group order of every class from item 1 in the real-automorphism form on
   // the bases.
   std::vector<std::string> item1_orders() const {
@@ -209,12 +219,7 @@ TEST_F(HiddenClasses, CodesFileToFileAndCheckedRunWriteOneBlockPerClass) {
   ASSERT_EQ(firsts.size(), t.classes.size());
   for (const char* item : {"333", "111"}) {
     SCOPED_TRACE(item);
-    const std::string console = run(t.blocks_text, std::string(item) + "\n10\n");
-    const kodra_test::run_frame f = parse_run_frame(console);
-    ASSERT_TRUE(f.ok);
-    EXPECT_EQ(f.blocks, static_cast<int>(t.blocks.size()));
-    EXPECT_EQ(f.ne, static_cast<int>(t.classes.size()));
-    const run_output o = output();
+    const run_output o = classify(item);
     ASSERT_EQ(o.blocks.size(), firsts.size());
     for (std::size_t j = 0; j < firsts.size(); ++j) {
       const auto [c, i] = firsts[j];
@@ -248,12 +253,7 @@ TEST_F(HiddenClasses, CodesFileToFileAndCheckedRunWriteOneBlockPerClass) {
 TEST_F(HiddenClasses, GeometryRunWritesOneBlockPerClass) {
   const test_file& t = the_file();
   const auto firsts = first_blocks(t);
-  const std::string console = run(t.blocks_text, "33\n10\n");
-  const kodra_test::run_frame f = parse_run_frame(console);
-  ASSERT_TRUE(f.ok);
-  EXPECT_EQ(f.blocks, static_cast<int>(t.blocks.size()));
-  EXPECT_EQ(f.ne, static_cast<int>(t.classes.size()));
-  const run_output o = output();
+  const run_output o = classify("33");
   ASSERT_EQ(o.blocks.size(), firsts.size());
   for (std::size_t j = 0; j < firsts.size(); ++j) {
     const int i = firsts[j].second;

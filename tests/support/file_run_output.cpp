@@ -32,6 +32,23 @@ bool parse_row(const std::string& line, int n, std::vector<int>& row) {
 
 }  // namespace
 
+bool read_equivalence_line(std::istream& in, const std::string& line, equivalence_line& e) {
+  if (std::sscanf(line.c_str(), " %d from input file  equivalent to ->> %d from output file TR -%d",
+                  &e.input, &e.output, &e.tr) != 3)
+    return false;
+  std::string head, pairs;
+  if (!std::getline(in, head) || head != " PERM COL" || !std::getline(in, pairs)) return false;
+  std::istringstream p(pairs);
+  int c = 0, d = 0;
+  std::string arrow, semicolon;
+  e.map.clear();
+  while (p >> c >> arrow >> d >> semicolon) {
+    if (arrow != "->" || semicolon != ";" || c != static_cast<int>(e.map.size()) + 1) return false;
+    e.map.push_back(d);
+  }
+  return true;
+}
+
 run_output parse_run_output(const std::string& text) {
   run_output r;
   std::istringstream in(text);
@@ -70,20 +87,7 @@ run_output parse_run_output(const std::string& text) {
       last->generators = section;
     } else if (line.find(" from input file  equivalent to ->> ") != std::string::npos) {
       equivalence_line e;
-      if (std::sscanf(line.c_str(), " %d from input file  equivalent to ->> %d from output file TR -%d",
-                      &e.input, &e.output, &e.tr) != 3)
-        return r;
-      std::string head, pairs;
-      if (!std::getline(in, head) || head != " PERM COL" || !std::getline(in, pairs)) return r;
-      std::istringstream p(pairs);
-      int c = 0, d = 0;
-      char arrow1 = 0, arrow2 = 0, semi = 0;
-      while (p >> c >> arrow1 >> arrow2 >> d >> semi) {
-        if (arrow1 != '-' || arrow2 != '>' || semi != ';' ||
-            c != static_cast<int>(e.map.size()) + 1)
-          return r;
-        e.map.push_back(d);
-      }
+      if (!read_equivalence_line(in, line, e)) return r;
       r.equivalences.push_back(e);
     } else if (line.rfind("END; ", 0) == 0) {
       r.end_line = line;

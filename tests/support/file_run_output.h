@@ -3,6 +3,7 @@
 // console frame of a run.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct run_output {
   std::string end_line;  // "END; ..." when the file has one
   bool ok = false;       // false when a block or line did not parse
 };
+
+// `line` is an equivalence line "\n I from input file  equivalent to ->> J
+// from output file TR -t" just read from `in`; reads its " PERM COL" line
+// and the pairs " c -> d ;" (c = 1, 2, ... in order). False when malformed.
+bool read_equivalence_line(std::istream& in, const std::string& line, equivalence_line& e);
 
 // Parses a file of blocks "? rows n q number ..." (rows in digit or comma
 // form) each optionally followed by "G= <order> " (or the results file's
