@@ -101,8 +101,7 @@ void run_codes_file_to_file(const std::string& input, const std::string& output)
   std::printf("==  Elapsed time: %.2fs     \n", elapsed);
 }
 
-void run_codes_file_to_file_checked(const std::string& input, const std::string& output,
-                                    int mode) {
+void run_codes_file_to_file_checked(const std::string& input, const std::string& output, int mode) {
   file_run run;
   if (!file_run_begin(run, input, output, run_store::program)) return;
   word_packing = 1;

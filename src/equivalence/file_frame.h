@@ -45,8 +45,9 @@ bool file_run_begin(file_run& run, const std::string& input, const std::string& 
                     run_store store);
 
 // Reads the next block into `record` (a block over a field without tables
-// leaves `record` as it was; see code_block_readable) and prints the progress line with the block's ordinal
-// and `ne`; false at the end of the input.
+// leaves `record` as it was; see code_block_readable) and prints the
+// progress line with the block's ordinal and `ne`; false at the end of the
+// input.
 bool file_run_next(file_run& run, qmat& record);
 
 // False, after a console line naming the block, when the block just read

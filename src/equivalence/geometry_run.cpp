@@ -7,9 +7,9 @@
 
 #include "canon/canon.h"
 #include "canon/projective.h"
-#include "core/report.h"
 #include "core/infset.h"
 #include "core/init.h"
+#include "core/report.h"
 #include "core/shared_state.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
@@ -45,10 +45,10 @@ std::string divided_exactly(const std::string& value, uint64_t d) {
   return quotient.empty() ? "0" : quotient;
 }
 
-// Ranks 1 and 2. Every permutation of PG(1, q) preserves the incidence of
-// points and hyperplanes (points too), so the structure tells the multiset
-// only up to its size and multiplicities; the code's own words tell it
-// completely. Without zero columns, the code's group in the
+// Ranks 1 and 2. In PG(1, q) the hyperplanes are the points themselves and
+// every permutation of the points keeps their incidence, so the structure
+// tells a multiset only up to its multiplicities; the code's own words tell
+// it completely. Without zero columns, the code's group in the
 // real-automorphism form (monomial maps, with a field automorphism over
 // GF(p^m)) maps onto the stabiliser of the point multiset with kernel the
 // q - 1 scalars times the permutations of the columns of each point:
@@ -94,16 +94,22 @@ int classify_by_words(file_run& run, const qmat& reduced, std::string& order) {
   word_packing = packed;
   pair_invariant_option = packed;
   // At most q^2 words: every word is listed.
-  if (prepare_by_generating_set(low_rank_code) < 0) return -1;
-  mat_canonize(invt_on);
-  invt_on = 0;
-  const int found = store_canonical_form(run.own_files, 1);
+  int found = -1;
+  if (prepare_by_generating_set(low_rank_code) >= 0) {
+    mat_canonize(invt_on);
+    invt_on = 0;
+    found = store_canonical_form(run.own_files, 1);
+  }
+  // The modes of the run again.
   word_packing = 1;
   pair_invariant_option = 1;
+  real_aut_mode = 0;
+  if (found < 0) return -1;
 
   order = divided_exactly(aut_order_text(), static_cast<uint64_t>(q - 1));
   for (const auto& point : multiplicity)
-    for (int32_t t = 2; t <= point.second; ++t) order = divided_exactly(order, static_cast<uint64_t>(t));
+    for (int32_t t = 2; t <= point.second; ++t)
+      order = divided_exactly(order, static_cast<uint64_t>(t));
   return found;
 }
 

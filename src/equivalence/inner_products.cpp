@@ -70,8 +70,8 @@ void benchmark_inner_products(const std::string& path) {
     const int32_t n = code.n;
     // Rows of exactly n + 1 entries (column 0 unused): no fixed row length
     // that a long code would overrun.
-    std::vector<std::vector<int32_t>> table(static_cast<std::size_t>(m) + 1,
-                                            std::vector<int32_t>(static_cast<std::size_t>(n) + 1, 0));
+    std::vector<std::vector<int32_t>> table(
+        static_cast<std::size_t>(m) + 1, std::vector<int32_t>(static_cast<std::size_t>(n) + 1, 0));
     for (int32_t i = 1; i <= m; ++i)
       for (int32_t j = 1; j <= n; ++j)
         table[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = code.a[i][j];

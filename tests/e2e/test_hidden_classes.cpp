@@ -31,8 +31,8 @@ namespace {
 using kodra_test::block_text;
 using kodra_test::parse_run_frame;
 using kodra_test::parse_run_output;
-using kodra_test::run_output;
 using kodra_test::Rows;
+using kodra_test::run_output;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's build runs many times slower: fewer codes on the same paths.
@@ -53,10 +53,14 @@ struct field_plan {
   int big_dim;
   int max_n;
 };
-const std::vector<field_plan> plans = {
-    {2, {2, 3, 4, 5, 6}, 13, 22}, {3, {2, 3, 4, 5}, 9, 16}, {4, {2, 3, 4}, 7, 12},
-    {5, {2, 3, 4}, 6, 11},        {7, {1, 2, 3, 4}, 4, 9},  {8, {2, 3, 4}, 5, 9},
-    {9, {2, 3}, 5, 8},            {16, {2, 3}, 4, 6}};
+const std::vector<field_plan> plans = {{2, {2, 3, 4, 5, 6}, 13, 22},
+                                       {3, {2, 3, 4, 5}, 9, 16},
+                                       {4, {2, 3, 4}, 7, 12},
+                                       {5, {2, 3, 4}, 6, 11},
+                                       {7, {1, 2, 3, 4}, 4, 9},
+                                       {8, {2, 3, 4}, 5, 9},
+                                       {9, {2, 3}, 5, 8},
+                                       {16, {2, 3}, 4, 6}};
 
 struct code_class {
   int q = 0;
@@ -65,9 +69,9 @@ struct code_class {
 
 struct test_file {
   std::vector<code_class> classes;
-  std::vector<Rows> bases;          // every base in order (repeated ones too)
-  std::vector<int> base_class;      // class of every base
-  std::vector<Rows> blocks;         // the shuffled file
+  std::vector<Rows> bases;      // every base in order (repeated ones too)
+  std::vector<int> base_class;  // class of every base
+  std::vector<Rows> blocks;     // the shuffled file
   std::vector<int> block_q, block_class;
   std::string bases_text, blocks_text;
 };
@@ -97,8 +101,9 @@ test_file make_file() {
         // The large codes are long enough to keep the group of their points
         // small (a large group sends the geometry run to the structure over
         // every point of the space).
-        const int n = big ? k + 6
-                          : k + 2 + static_cast<int>(rng() % static_cast<unsigned>(plan.max_n - k - 1));
+        const int n =
+            big ? k + 6
+                : k + 2 + static_cast<int>(rng() % static_cast<unsigned>(plan.max_n - k - 1));
         const Rows G = kodra_test::random_rows(k, n, plan.q, k, {}, rng());
         if (kodra_test::gf_rank(G) != k || has_zero_column(G)) continue;
         if (!seen[{n, k}].insert(kodra_test::brute_spectrum(G, plan.q)).second) continue;
@@ -111,7 +116,8 @@ test_file make_file() {
     }
     for (int r = 0; r < kRepeatedBases; ++r) {
       const int c = field_classes[static_cast<std::size_t>(r)];
-      t.bases.push_back(kodra_test::equivalent_copy(t.classes[static_cast<std::size_t>(c)].base, plan.q, rng));
+      t.bases.push_back(
+          kodra_test::equivalent_copy(t.classes[static_cast<std::size_t>(c)].base, plan.q, rng));
       t.base_class.push_back(c);
     }
   }
@@ -156,7 +162,8 @@ std::vector<std::pair<int, int>> first_blocks(const test_file& t) {
   std::vector<std::pair<int, int>> firsts;  // class, block index
   std::set<int> met;
   for (std::size_t i = 0; i < t.blocks.size(); ++i)
-    if (met.insert(t.block_class[i]).second) firsts.push_back({t.block_class[i], static_cast<int>(i)});
+    if (met.insert(t.block_class[i]).second)
+      firsts.push_back({t.block_class[i], static_cast<int>(i)});
   return firsts;
 }
 
@@ -207,7 +214,8 @@ struct HiddenClasses : ::testing::Test {
     std::set<int> met;
     std::size_t next = 0;
     for (std::size_t b = 0; b < t.bases.size() && next < o.blocks.size(); ++b)
-      if (met.insert(t.base_class[b]).second) orders[static_cast<std::size_t>(t.base_class[b])] = o.blocks[next++].order;
+      if (met.insert(t.base_class[b]).second)
+        orders[static_cast<std::size_t>(t.base_class[b])] = o.blocks[next++].order;
     return orders;
   }
 };
@@ -231,7 +239,8 @@ TEST_F(HiddenClasses, CodesFileToFileAndCheckedRunWriteOneBlockPerClass) {
     // Every other block has its line, naming the output number of its class;
     // over GF(2) the columns map the code onto the class's first block.
     std::map<int, int> output_of;  // class -> output number
-    for (std::size_t j = 0; j < firsts.size(); ++j) output_of[firsts[j].first] = static_cast<int>(j) + 1;
+    for (std::size_t j = 0; j < firsts.size(); ++j)
+      output_of[firsts[j].first] = static_cast<int>(j) + 1;
     ASSERT_EQ(o.equivalences.size(), t.blocks.size() - t.classes.size());
     for (const auto& e : o.equivalences) {
       const std::size_t i = static_cast<std::size_t>(e.input - 1);
@@ -240,13 +249,15 @@ TEST_F(HiddenClasses, CodesFileToFileAndCheckedRunWriteOneBlockPerClass) {
       EXPECT_EQ(e.output, output_of[c]) << "input " << e.input;
       EXPECT_EQ(e.tr, 0);
       if (t.block_q[i] != 2) continue;
-      const Rows& first = t.blocks[static_cast<std::size_t>(firsts[static_cast<std::size_t>(e.output - 1)].second)];
+      const Rows& first =
+          t.blocks[static_cast<std::size_t>(firsts[static_cast<std::size_t>(e.output - 1)].second)];
       Rows moved(first.size());
       for (std::size_t r = 0; r < first.size(); ++r)
         for (int col : e.map) moved[r].push_back(first[r][static_cast<std::size_t>(col - 1)]);
       EXPECT_TRUE(same_code(moved, t.blocks[i], 2)) << "input " << e.input;
     }
-    for (const auto& b : o.blocks) EXPECT_NE(b.generators.find(" |AUT|= " + b.order + " Generator"), std::string::npos);
+    for (const auto& b : o.blocks)
+      EXPECT_NE(b.generators.find(" |AUT|= " + b.order + " Generator"), std::string::npos);
   }
 }
 
@@ -258,11 +269,13 @@ TEST_F(HiddenClasses, GeometryRunWritesOneBlockPerClass) {
   for (std::size_t j = 0; j < firsts.size(); ++j) {
     const int i = firsts[j].second;
     // The block reduced to its rank: the same code.
-    EXPECT_TRUE(same_code(o.blocks[j].entries, t.blocks[static_cast<std::size_t>(i)], t.block_q[static_cast<std::size_t>(i)]))
+    EXPECT_TRUE(same_code(o.blocks[j].entries, t.blocks[static_cast<std::size_t>(i)],
+                          t.block_q[static_cast<std::size_t>(i)]))
         << "output " << j + 1;
   }
   std::map<int, int> output_of;
-  for (std::size_t j = 0; j < firsts.size(); ++j) output_of[firsts[j].first] = static_cast<int>(j) + 1;
+  for (std::size_t j = 0; j < firsts.size(); ++j)
+    output_of[firsts[j].first] = static_cast<int>(j) + 1;
   ASSERT_EQ(o.equivalences.size(), t.blocks.size() - t.classes.size());
   for (const auto& e : o.equivalences)
     EXPECT_EQ(e.output, output_of[t.block_class[static_cast<std::size_t>(e.input - 1)]]) << e.input;

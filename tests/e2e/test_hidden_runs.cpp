@@ -10,8 +10,8 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,8 +36,8 @@ using Rows = std::vector<std::vector<int>>;
 const Rows simplex_2_3 = {{0, 0, 0, 1, 1, 1, 1}, {0, 1, 1, 0, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 1}};
 const Rows conic_5 = {{1, 1, 1, 1, 1, 0}, {0, 1, 2, 3, 4, 0}, {0, 1, 4, 4, 1, 1}};
 const Rows hexacode = {{1, 0, 0, 1, 2, 2}, {0, 1, 0, 2, 1, 2}, {0, 0, 1, 2, 2, 1}};
-const Rows hamming = {{1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 0, 1}, {0, 0, 1, 0, 1, 1, 0},
-                      {0, 0, 0, 1, 1, 1, 1}};
+const Rows hamming = {
+    {1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 0, 1}, {0, 0, 1, 0, 1, 1, 0}, {0, 0, 0, 1, 1, 1, 1}};
 const Rows ext_hamming = {{1, 1, 1, 1, 0, 0, 0, 0},
                           {0, 0, 1, 1, 1, 1, 0, 0},
                           {0, 0, 0, 0, 1, 1, 1, 1},
@@ -51,7 +51,8 @@ struct HiddenRun : ::testing::Test {
   run_result run(const std::string& stdin_text, double timeout = 60) const {
     run_result r = run_binary(KODRA_BIN, dir.path, stdin_text, timeout);
     EXPECT_FALSE(r.timed_out) << stdin_text;
-    EXPECT_EQ(r.status, 0) << stdin_text << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_EQ(r.status, 0) << stdin_text
+                           << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     return r;
   }
   run_output output() const {
@@ -63,13 +64,13 @@ struct HiddenRun : ::testing::Test {
 
 // Item 101 keeps a code under its ordinal exactly when its hull is {0}.
 TEST_F(HiddenRun, LcdFilterKeepsTheCodesWithTrivialHull) {
-  input(block_text({{1, 1, 1}}, 2) +                 // 1: G G^T = 1, kept
-        block_text(ext_hamming, 2) +                 // 2: self-dual, dropped
-        block_text({{1, 1, 0}}, 2) +                 // 3: zero column; 11 is self-orthogonal
+  input(block_text({{1, 1, 1}}, 2) +                   // 1: G G^T = 1, kept
+        block_text(ext_hamming, 2) +                   // 2: self-dual, dropped
+        block_text({{1, 1, 0}}, 2) +                   // 3: zero column; 11 is self-orthogonal
         block_text({{1, 0, 0, 0}, {0, 0, 1, 0}}, 3) +  // 4: zero columns; G G^T = I, kept
         block_text({{1, 0, 1, 1}, {0, 1, 1, 2}}, 3) +  // 5: the tetracode, self-dual
-        block_text({{1, 2}}, 5) +                    // 6: 1 + 4 = 0 over GF(5)
-        block_text({{1, 1}}, 5));                    // 7: kept
+        block_text({{1, 2}}, 5) +                      // 6: 1 + 4 = 0 over GF(5)
+        block_text({{1, 1}}, 5));                      // 7: kept
   const run_result r = run("101\n10\n");
   EXPECT_EQ(read_file(at("RES_DIR0/EXAM_r")),
             "\n? 1 3 2 1 \n111\n"
@@ -86,7 +87,9 @@ TEST_F(HiddenRun, GeometryRunGivesTheOrderOfThePointSetStabiliser) {
         block_text(conic_copy, 5) +
         // The simplex with a repeated and a zero column: another point
         // multiset.
-        block_text({{0, 0, 0, 1, 1, 1, 1, 1, 0}, {0, 1, 1, 0, 0, 1, 1, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 1, 0}}, 2));
+        block_text(
+            {{0, 0, 0, 1, 1, 1, 1, 1, 0}, {0, 1, 1, 0, 0, 1, 1, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 1, 0}},
+            2));
   const run_result r = run("33\n10\n");
   const run_output o = output();
   ASSERT_EQ(o.blocks.size(), 4u);
@@ -106,8 +109,9 @@ TEST_F(HiddenRun, GeometryRunGivesTheOrderOfThePointSetStabiliser) {
   EXPECT_EQ(f.count_lines, 1);
   // The conic's coarse group S_6 is not linear; the hexacode always takes
   // the finer structure; so do both conics.
-  EXPECT_TRUE(std::regex_match(f.elapsed_line,
-                               std::regex(R"(==  Elapsed time: \d+\.\d\ds  WRONg \d+ alllpg 3 numpr 0  allaut \d+)")))
+  EXPECT_TRUE(std::regex_match(
+      f.elapsed_line,
+      std::regex(R"(==  Elapsed time: \d+\.\d\ds  WRONg \d+ alllpg 3 numpr 0  allaut \d+)")))
       << f.elapsed_line;
 }
 
@@ -138,13 +142,13 @@ TEST_F(HiddenRun, OutputThatIsTheInputIsRefused) {
   input(text);
   for (const char* item : {"333", "111", "33", "34"}) {
     const run_result r = run(std::string("88\nEXAM\n") + item + "\n10\n");
-    EXPECT_NE(r.out.find(" The file RES_DIR0/EXAM is the input file RES_DIR0/EXAM; nothing is written\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(" The file RES_DIR0/EXAM is the input file RES_DIR0/EXAM; nothing is written\n"),
+        std::string::npos)
         << item;
     EXPECT_EQ(read_file(at("RES_DIR0/EXAM")), text) << item;
   }
 }
-
 
 // Columns of G in the order `map` (1-based): column c of the result is
 // column map[c] of G.
@@ -348,7 +352,8 @@ TEST_F(HiddenRun, GeometryRunTellsTheTwoSevenaryCodesOfRankTwoApart) {
             if (gf_add[gf_mul[a][d]][gf_neg[gf_mul[b][c]]] == 0) continue;
             std::set<std::pair<int, int>> image;
             for (auto [x, y] : set)
-              image.insert(norm(gf_add[gf_mul[a][x]][gf_mul[b][y]], gf_add[gf_mul[c][x]][gf_mul[d][y]]));
+              image.insert(
+                  norm(gf_add[gf_mul[a][x]][gf_mul[b][y]], gf_add[gf_mul[c][x]][gf_mul[d][y]]));
             if (image == set) ++count;
           }
     return count / 6;  // matrices per element of PGL(2,7)

@@ -61,8 +61,8 @@ TEST_F(FileRuns, MatricesFromFileToFile) {
   const Matrix fano = kodra_test::fano_plane();
   const Matrix fano_shuffled = kodra_test::permute_randomly(fano, 7);
   const Matrix affine = kodra_test::ag2_incidence(3);
-  write_file(input, matrix_block(fano) + matrix_block(affine) + "? 1 2 3\n12\n" +
-                        "? 1 2 6\n11\n" + matrix_block(fano_shuffled));
+  write_file(input, matrix_block(fano) + matrix_block(affine) + "? 1 2 3\n12\n" + "? 1 2 6\n11\n" +
+                        matrix_block(fano_shuffled));
   // A stale orientation of an earlier code run is not inherited.
   tr_flag = 1;
   const std::string console = run_matrices();
@@ -80,8 +80,8 @@ TEST_F(FileRuns, MatricesFromFileToFile) {
   const kodra_test::run_output o = kodra_test::parse_run_output(read_file(output));
   ASSERT_TRUE(o.ok);
   ASSERT_EQ(o.blocks.size(), 2u);
-  EXPECT_EQ(o.blocks[0].order, "168");   // PGL(3,2) on the lines
-  EXPECT_EQ(o.blocks[1].order, "432");   // AGL(2,3) on the lines
+  EXPECT_EQ(o.blocks[0].order, "168");  // PGL(3,2) on the lines
+  EXPECT_EQ(o.blocks[1].order, "432");  // AGL(2,3) on the lines
   EXPECT_EQ(o.blocks[0].number, 1);
   EXPECT_EQ(o.blocks[1].number, 2);
   ASSERT_EQ(o.equivalences.size(), 1u);

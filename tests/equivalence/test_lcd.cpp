@@ -77,8 +77,11 @@ TEST(LcdCode, KnownHulls) {
       {"binary 11", 2, {{1, 1}}, 0},
       // Its non-zero columns are 11.
       {"binary 110", 2, {{1, 1, 0}}, 0},
-      {"extended Hamming [8,4,4], self-dual", 2,
-       {{1, 1, 1, 1, 0, 0, 0, 0}, {0, 0, 1, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 1, 1, 1, 1},
+      {"extended Hamming [8,4,4], self-dual",
+       2,
+       {{1, 1, 1, 1, 0, 0, 0, 0},
+        {0, 0, 1, 1, 1, 1, 0, 0},
+        {0, 0, 0, 0, 1, 1, 1, 1},
         {0, 1, 0, 1, 0, 1, 0, 1}},
        0},
       {"tetracode, self-dual over GF(3)", 3, {{1, 0, 1, 1}, {0, 1, 1, 2}}, 0},

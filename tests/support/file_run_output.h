@@ -13,7 +13,7 @@ struct output_block {
   int rows = 0, n = 0, q = 0, number = 0;
   std::vector<std::vector<int>> entries;  // rows x n, element numbers
   std::string order;  // the text after "G= " (or " |AUT|=  " in a results file); empty when none
-  std::string generators;                 // the " =============" section after it, if any
+  std::string generators;  // the " =============" section after it, if any
 };
 
 struct equivalence_line {
