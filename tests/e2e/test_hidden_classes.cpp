@@ -35,12 +35,16 @@ using kodra_test::Rows;
 using kodra_test::run_output;
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's build runs many times slower: fewer codes on the same paths.
+// The sanitizer's build runs many times slower: fewer codes, and none of the
+// large dimensions, whose geometry structures span thousands of points (the
+// information-set source of the file runs has its own tests).
 constexpr int kBasesPerField = 5;
 constexpr int kImages = 2;
+constexpr bool kLargeCodes = false;
 #else
 constexpr int kBasesPerField = 20;
 constexpr int kImages = 4;
+constexpr bool kLargeCodes = true;
 #endif
 constexpr int kRepeatedBases = 2;  // the last bases of each field: images of its first ones
 
@@ -95,7 +99,7 @@ test_file make_file() {
     std::vector<int> field_classes;
     const int distinct = kBasesPerField - kRepeatedBases;
     for (int b = 0; b < distinct; ++b) {
-      const bool big = b == distinct - 1;
+      const bool big = kLargeCodes && b == distinct - 1;
       const int k = big ? plan.big_dim : plan.dims[static_cast<std::size_t>(b) % plan.dims.size()];
       for (;;) {
         // The large codes are long enough to keep the group of their points
