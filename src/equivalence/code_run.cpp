@@ -5,9 +5,10 @@
 
 #include "canon/canon.h"
 #include "canon/print.h"
+#include "core/checked_write.h"
 #include "core/clock.h"
 #include "core/code_check.h"
-#include "core/console.h"
+#include "core/file_checks.h"
 #include "core/field.h"
 #include "core/init.h"
 #include "core/shared_state.h"
@@ -86,8 +87,9 @@ int process_code_equivalence(qmat& code) {
     fill_equiv_labels();
     if (print_flags[40] == 1) write_equiv_result(results_file, code.number);
   }
-  // What was written survives an interrupted run.
-  std::fflush(results_file);
+  // What was written survives an interrupted run, and a failed write stops
+  // the run at the code it failed in.
+  checked_flush(results_file, output_path);
   return is_new;
 }
 
@@ -96,26 +98,20 @@ void run_codes_equivalence(const std::string& path) {
   NONEQU = 0;
   init_globals();
   form_store_init(11, 30000);
+  // Neither the reset of the store nor the results file may empty the input.
+  if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
   form_store_reopen();
   reset_run_state();
-  std::FILE* input = std::fopen(path.c_str(), "r");
-  if (input == nullptr) {
-    std::printf("File with name %s do not exist", path.c_str());
-    console_read_word();
-    return;
-  }
+  std::FILE* input = open_run_input(path);
+  if (input == nullptr) return;
   if (!results_open_write()) {
     std::fclose(input);
     return;
   }
-  int32_t blocks = 0;
-  int ch;
-  while ((ch = std::fgetc(input)) != EOF) {
-    if (ch != '?') continue;
-    read_qmat(input, input_code);
-    blocks += 1;
-    input_code.number = blocks;
-    if (!code_block_usable(input_code, blocks)) continue;
+  block_reader blocks{input};
+  while (read_next_qmat(blocks, input_code)) {
+    input_code.number = blocks.blocks;
+    if (!code_block_usable(input_code, blocks.blocks)) continue;
     if (!code_incidence_fits(input_code, real_automorphism != 0 ? 1 : 0)) continue;
     process_code_equivalence(input_code);
   }
