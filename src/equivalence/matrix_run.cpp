@@ -32,15 +32,6 @@ namespace {
 // Processor time of the last progress line; program start counts as one.
 double progress_clock = 0.0;
 
-// The store packs only the 1 bits of a row, so a matrix with any other entry
-// would be filed under the form of its 0/1 part.
-bool is_binary_matrix(const qmat& c) {
-  for (int32_t i = 1; i <= c.m; ++i)
-    for (int32_t j = 1; j <= c.n; ++j)
-      if (c.a[i][j] > 1) return false;
-  return true;
-}
-
 void classify_matrix() {
   const int32_t ordinal = mat.number;
   const double start = cpu_seconds();
@@ -74,6 +65,22 @@ void classify_matrix() {
 }
 
 }  // namespace
+
+bool matrix_block_usable(const qmat& c, int ordinal) {
+  // The store packs only the 1 bits of a row, so a matrix with any other
+  // entry would be filed under the form of its 0/1 part.
+  for (int32_t i = 1; i <= c.m; ++i)
+    for (int32_t j = 1; j <= c.n; ++j)
+      if (c.a[i][j] > 1) {
+        std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", ordinal);
+        return false;
+      }
+  if (c.n >= MAXH) {
+    std::printf(" Matrix %d has more than %d columns and is skipped\n", ordinal, MAXH - 1);
+    return false;
+  }
+  return true;
+}
 
 void process_matrix_equivalence(qmat& matrix) {
   if (&matrix == &mat) {
@@ -117,6 +124,8 @@ void print_equiv_progress(int number, int count) {
   }
 }
 
+void restart_equiv_progress() { progress_clock = cpu_seconds(); }
+
 void results_close() {
   std::printf("END; ALL NONEQU %d\n", NONEQU);
   if (results_file != nullptr) {
@@ -155,15 +164,7 @@ void run_equivalence_frame(const std::string& path, qmat& record,
 
 void run_matrices_equivalence(const std::string& path) {
   run_equivalence_frame(path, mat, [](qmat& matrix, int32_t ordinal) {
-    if (!is_binary_matrix(matrix)) {
-      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", ordinal);
-      return;
-    }
-    if (matrix.n >= MAXH) {
-      std::printf(" Matrix %d has more than %d columns and is skipped\n", ordinal, MAXH - 1);
-      return;
-    }
-    process_matrix_equivalence(matrix);
+    if (matrix_block_usable(matrix, ordinal)) process_matrix_equivalence(matrix);
   });
 }
 
