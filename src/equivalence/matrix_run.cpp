@@ -20,6 +20,7 @@
 #include "core/text_format.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
+#include "equivalence/file_frame.h"
 #include "equivalence/run_state.h"
 #include "equivalence/store.h"
 
@@ -153,7 +154,10 @@ void run_equivalence_frame(const std::string& path, qmat& record,
     return;
   }
   block_reader blocks{input};
+  // A block over a field without tables is named and skipped; the run goes on.
+  blocks.other_q_ok = true;
   while (read_next_qmat(blocks, record)) {
+    if (!block_field_known(blocks)) continue;
     record.number = blocks.blocks;
     each(record, blocks.blocks);
   }
