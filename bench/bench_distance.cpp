@@ -217,6 +217,17 @@ double best_rate(double words_per_call, F call) {
   return best;
 }
 
+// Words per second of the plain loop over the rows of set 1 (prepared).
+double plain_rate(const throughput_case& c) {
+  const plain_rows p = rows_of_set_one(c);
+  return best_rate(static_cast<double>(c.k) * 1000, [&] { benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000)); });
+}
+
+void print_rate_row(const throughput_case& c, double ours, double plain) {
+  std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
+  std::fflush(stdout);
+}
+
 void print_throughput_table() {
   std::printf("\nWords per second (processor time, best of 5)\n");
   std::printf("%-28s %14s %14s %8s\n", "case", "enumeration", "plain loop", "ratio");
@@ -224,12 +235,7 @@ void print_throughput_table() {
     const throughput_case& c = throughput_cases()[i];
     prepare(c.q, c.n, c.k, 1000 + static_cast<uint32_t>(i));
     const double ours = best_rate(words_listed(c.q, c.k, c.depth), [&] { enumerate_once(c); });
-    const plain_rows p = rows_of_set_one(c);
-    const double plain = best_rate(static_cast<double>(c.k) * 1000, [&] {
-      benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000));
-    });
-    std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
-    std::fflush(stdout);
+    print_rate_row(c, ours, plain_rate(c));
   }
 }
 
@@ -251,16 +257,11 @@ void print_count_table() {
   for (std::size_t i = 0; i < count_cases().size(); ++i) {
     const throughput_case& c = count_cases()[i];
     prepare(c.q, c.n, c.k, 2000 + static_cast<uint32_t>(i));
-    const plain_rows p = rows_of_set_one(c);
+    const double plain = plain_rate(c);
     qmat g;
     kodra_test::load_rows(g, kodra_test::random_rows(c.k, c.n, c.q, c.k, {}, 2000 + static_cast<uint32_t>(i)), c.q);
     const double words = (std::pow(static_cast<double>(c.q), c.k) - 1) / (c.q - 1);
-    const double ours = best_rate(words, [&] { spectrum_count(g); });
-    const double plain = best_rate(static_cast<double>(c.k) * 1000, [&] {
-      benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000));
-    });
-    std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
-    std::fflush(stdout);
+    print_rate_row(c, best_rate(words, [&] { spectrum_count(g); }), plain);
   }
 }
 

@@ -289,15 +289,10 @@ struct full_count {
 };
 
 template <int K>
-void run_full_count(byte_ctx& c, int r0) {
-  switch (c.nb) {
-    case 1: full_count<K, 1>::run(c, r0); break;
-    case 2: full_count<K, 2>::run(c, r0); break;
-    case 3: full_count<K, 3>::run(c, r0); break;
-    case 4: full_count<K, 4>::run(c, r0); break;
-    default: full_count<K, 0>::run(c, r0); break;
-  }
-}
+struct full_count_of {
+  template <int NB>
+  using type = full_count<K, NB>;
+};
 
 template <int K, bool CNT>
 struct sized {
@@ -313,7 +308,7 @@ void run_kind(byte_ctx& c, enum_kind kind, int d, int r) {
 
 template <int K>
 void run_count_or_kind(byte_ctx& c, bool full, enum_kind kind, int d, int r) {
-  if (full) run_full_count<K>(c, r);
+  if (full) run_full_count_sized<full_count_of<K>::template type>(c.nb, c, r);
   else run_kind<K>(c, kind, d, r);
 }
 

@@ -40,4 +40,17 @@ struct table_split {
 // the kernels' table budget; at least one row when m >= 1.
 table_split choose_table_split(int m, int q, std::size_t entry_bytes);
 
+// Counter<S>::run(c, r0) for the row size S fixed at compile time (1..4),
+// else Counter<0> (size read at run time).
+template <template <int> class Counter, class Ctx>
+void run_full_count_sized(int size, Ctx& c, int r0) {
+  switch (size) {
+    case 1: Counter<1>::run(c, r0); break;
+    case 2: Counter<2>::run(c, r0); break;
+    case 3: Counter<3>::run(c, r0); break;
+    case 4: Counter<4>::run(c, r0); break;
+    default: Counter<0>::run(c, r0); break;
+  }
+}
+
 }  // namespace kodra

@@ -525,16 +525,15 @@ struct full_count {
   }
 };
 
-// Full count for the row size W (fixed at compile time for 1..4 words).
+template <int Q>
+struct full_count_of {
+  template <int WN>
+  using type = full_count<Q, WN>;
+};
+
 template <int Q>
 void run_full_count(packed_ctx& c, int r0) {
-  switch (c.W) {
-    case 1: full_count<Q, 1>::run(c, r0); break;
-    case 2: full_count<Q, 2>::run(c, r0); break;
-    case 3: full_count<Q, 3>::run(c, r0); break;
-    case 4: full_count<Q, 4>::run(c, r0); break;
-    default: full_count<Q, 0>::run(c, r0); break;
-  }
+  run_full_count_sized<full_count_of<Q>::template type>(c.W, c, r0);
 }
 
 template <int Q, bool CNT>
