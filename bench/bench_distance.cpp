@@ -4,7 +4,9 @@
 //    minimum mode to a fixed depth (no word can stop it), beside a plain
 //    loop that only weighs the same rows one after the other (the same
 //    hardware population count; for byte rows a count of non-zero bytes).
-// 2. Minimum distance of seeded random codes, our processor time against
+// 2. Words counted per second by the full spectrum count (every codeword
+//    counted by weight, nothing saved), beside the same plain loop.
+// 3. Minimum distance of seeded random codes, our processor time against
 //    GAP/GUAVA's MinimumDistance on the same generator matrices (one GAP
 //    process per code, under a time cap). GUAVA lists all q^k combinations
 //    of the rows, so for codes it cannot finish its time is also estimated
@@ -215,6 +217,17 @@ double best_rate(double words_per_call, F call) {
   return best;
 }
 
+// Words per second of the plain loop over the rows of set 1 (prepared).
+double plain_rate(const throughput_case& c) {
+  const plain_rows p = rows_of_set_one(c);
+  return best_rate(static_cast<double>(c.k) * 1000, [&] { benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000)); });
+}
+
+void print_rate_row(const throughput_case& c, double ours, double plain) {
+  std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
+  std::fflush(stdout);
+}
+
 void print_throughput_table() {
   std::printf("\nWords per second (processor time, best of 5)\n");
   std::printf("%-28s %14s %14s %8s\n", "case", "enumeration", "plain loop", "ratio");
@@ -222,12 +235,33 @@ void print_throughput_table() {
     const throughput_case& c = throughput_cases()[i];
     prepare(c.q, c.n, c.k, 1000 + static_cast<uint32_t>(i));
     const double ours = best_rate(words_listed(c.q, c.k, c.depth), [&] { enumerate_once(c); });
-    const plain_rows p = rows_of_set_one(c);
-    const double plain = best_rate(static_cast<double>(c.k) * 1000, [&] {
-      benchmark::DoNotOptimize(weigh_rows(p, c.q, 1000));
-    });
-    std::printf("%-28s %14.3e %14.3e %8.2f\n", c.name.c_str(), ours, plain, ours / plain);
-    std::fflush(stdout);
+    print_rate_row(c, ours, plain_rate(c));
+  }
+}
+
+// ---- Spectrum count ----
+
+// Every word of the code is counted: (q^k - 1) / (q - 1) words per call.
+const std::vector<throughput_case>& count_cases() {
+  static const std::vector<throughput_case> v = {
+      {"GF(2) n=64 k=26", 2, 64, 26, 0},    {"GF(2) n=128 k=26", 2, 128, 26, 0},
+      {"GF(2) n=256 k=24", 2, 256, 24, 0},  {"GF(3) n=60 k=16", 3, 60, 16, 0},
+      {"GF(4) n=40 k=13", 4, 40, 13, 0},    {"GF(7) n=40 k=10 bytes", 7, 40, 10, 0},
+  };
+  return v;
+}
+
+void print_count_table() {
+  std::printf("\nSpectrum count, words per second (processor time, best of 5)\n");
+  std::printf("%-28s %14s %14s %8s\n", "case", "count", "plain loop", "ratio");
+  for (std::size_t i = 0; i < count_cases().size(); ++i) {
+    const throughput_case& c = count_cases()[i];
+    prepare(c.q, c.n, c.k, 2000 + static_cast<uint32_t>(i));
+    const double plain = plain_rate(c);
+    qmat g;
+    kodra_test::load_rows(g, kodra_test::random_rows(c.k, c.n, c.q, c.k, {}, 2000 + static_cast<uint32_t>(i)), c.q);
+    const double words = (std::pow(static_cast<double>(c.q), c.k) - 1) / (c.q - 1);
+    print_rate_row(c, best_rate(words, [&] { spectrum_count(g); }), plain);
   }
 }
 
@@ -376,6 +410,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   print_throughput_table();
+  print_count_table();
 
   const char* cap_text = std::getenv("KODRA_GUAVA_CAP");
   const int cap = cap_text ? std::atoi(cap_text) : 120;
