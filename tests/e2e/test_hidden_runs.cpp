@@ -115,6 +115,38 @@ TEST_F(HiddenRun, GeometryRunGivesTheOrderOfThePointSetStabiliser) {
       << f.elapsed_line;
 }
 
+TEST_F(HiddenRun, GeometryRunGivesTheStabiliserOfAConicOverLargerFields) {
+  // The conic {(1, t, t^2)} + (0, 0, 1) of PG(2, q) is stabilised in
+  // PGammaL(3, q) by PGammaL(2, q), of order q (q^2 - 1) m for q = p^m.
+  const int fields[] = {7, 8, 9, 16, 27, 32};
+  std::string text;
+  for (int q : fields) {
+    set_field(q);
+    Rows G(3);
+    for (int t = 0; t < q; ++t) {
+      G[0].push_back(1);
+      G[1].push_back(t);
+      G[2].push_back(gf_mul[t][t]);
+    }
+    G[0].push_back(0);
+    G[1].push_back(0);
+    G[2].push_back(1);
+    text += block_text(G, q);
+  }
+  input(text);
+  run("33\n10\n");
+  const run_output o = output();
+  ASSERT_EQ(o.blocks.size(), std::size(fields));
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const int q = fields[i];
+    int p = 2;
+    while (q % p != 0) ++p;
+    int m = 0;
+    for (int x = q; x > 1; x /= p) ++m;
+    EXPECT_EQ(o.blocks[i].order, std::to_string(q * (q * q - 1) * m)) << "q = " << q;
+  }
+}
+
 TEST_F(HiddenRun, MissingInputOpensAndEmptiesNothing) {
   // Each hidden item on a missing input: the message, the pause word, the
   // menu again, no output file. Repeated often enough that a run leaking
