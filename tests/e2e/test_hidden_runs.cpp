@@ -115,6 +115,38 @@ TEST_F(HiddenRun, GeometryRunGivesTheOrderOfThePointSetStabiliser) {
       << f.elapsed_line;
 }
 
+TEST_F(HiddenRun, GeometryRunGivesTheStabiliserOfAConicOverLargerFields) {
+  // The conic {(1, t, t^2)} + (0, 0, 1) of PG(2, q) is stabilised in
+  // PGammaL(3, q) by PGammaL(2, q), of order q (q^2 - 1) m for q = p^m.
+  const int fields[] = {7, 8, 9, 16, 27, 32};
+  std::string text;
+  for (int q : fields) {
+    set_field(q);
+    Rows G(3);
+    for (int t = 0; t < q; ++t) {
+      G[0].push_back(1);
+      G[1].push_back(t);
+      G[2].push_back(gf_mul[t][t]);
+    }
+    G[0].push_back(0);
+    G[1].push_back(0);
+    G[2].push_back(1);
+    text += block_text(G, q);
+  }
+  input(text);
+  run("33\n10\n");
+  const run_output o = output();
+  ASSERT_EQ(o.blocks.size(), std::size(fields));
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const int q = fields[i];
+    int p = 2;
+    while (q % p != 0) ++p;
+    int m = 0;
+    for (int x = q; x > 1; x /= p) ++m;
+    EXPECT_EQ(o.blocks[i].order, std::to_string(q * (q * q - 1) * m)) << "q = " << q;
+  }
+}
+
 TEST_F(HiddenRun, MissingInputOpensAndEmptiesNothing) {
   // Each hidden item on a missing input: the message, the pause word, the
   // menu again, no output file. Repeated often enough that a run leaking
@@ -325,46 +357,109 @@ TEST_F(HiddenRun, GeometryRunLeavesCoordinateLabelsToLaterRuns) {
   }
 }
 
+// The order of the stabiliser of the point multiset of G's columns (points
+// of PG(k-1, q), k = 1 or 2, no zero column) in PGammaL(k, q): every pair of
+// an invertible matrix and a field automorphism is tried, and the q - 1
+// scalar matrices act trivially.
+int semilinear_stabiliser(const Rows& G, int q) {
+  set_field(q);
+  int p = 2;
+  while (q % p != 0) ++p;
+  int degree = 0;
+  for (int x = q; x > 1; x /= p) ++degree;
+  auto frobenius = [p](int x, int times) {
+    for (int t = 0; t < times; ++t) {
+      int y = 1;
+      for (int i = 0; i < p; ++i) y = gf_mul[y][x];
+      x = y;
+    }
+    return x;
+  };
+  auto point = [](std::vector<int> v) {
+    std::size_t j = 0;
+    while (v[j] == 0) ++j;
+    const int inv = gf_inv[v[j]];
+    for (int& x : v) x = gf_mul[inv][x];
+    return v;
+  };
+  const std::size_t k = G.size();
+  std::map<std::vector<int>, int> points;
+  for (std::size_t j = 0; j < G[0].size(); ++j) {
+    std::vector<int> v;
+    for (const auto& row : G) v.push_back(row[j]);
+    points[point(v)] += 1;
+  }
+  int count = 0;
+  std::vector<int> a(k * k, 0);
+  for (;;) {
+    const bool invertible = k == 1 ? a[0] != 0
+                                   : gf_add[gf_mul[a[0]][a[3]]][gf_neg[gf_mul[a[1]][a[2]]]] != 0;
+    for (int t = 0; invertible && t < degree; ++t) {
+      std::map<std::vector<int>, int> image;
+      for (const auto& [v, mult] : points) {
+        std::vector<int> w(k, 0);
+        for (std::size_t i = 0; i < k; ++i)
+          for (std::size_t j = 0; j < k; ++j)
+            w[i] = gf_add[w[i]][gf_mul[a[i * k + j]][frobenius(v[j], t)]];
+        image[point(w)] += mult;
+      }
+      if (image == points) ++count;
+    }
+    std::size_t e = 0;
+    while (e < a.size() && ++a[e] == q) a[e++] = 0;
+    if (e == a.size()) break;
+  }
+  return count / (q - 1);
+}
+
 TEST_F(HiddenRun, GeometryRunTellsTheTwoSevenaryCodesOfRankTwoApart) {
   // Four points of PG(1,7): {0, inf, 1, 2} is harmonic, {0, inf, 1, 3}
   // equianharmonic; a third code repeats the first with a zero column and
   // its points scaled.
-  input(block_text({{1, 0, 1, 1}, {0, 1, 1, 2}}, 7) + block_text({{1, 0, 1, 1}, {0, 1, 1, 3}}, 7) +
+  const Rows harmonic = {{1, 0, 1, 1}, {0, 1, 1, 2}};
+  const Rows equianharmonic = {{1, 0, 1, 1}, {0, 1, 1, 3}};
+  input(block_text(harmonic, 7) + block_text(equianharmonic, 7) +
         block_text({{3, 0, 0, 2, 1}, {0, 0, 5, 2, 2}}, 7));
   run("33\n10\n");
   const run_output o = output();
   ASSERT_EQ(o.blocks.size(), 2u);
-  // The stabilisers in PGL(2,7), counted here over all its elements.
-  set_field(7);
-  auto stabiliser = [](const std::vector<std::pair<int, int>>& points) {
-    // A point (x : y) normalised: y = 1, or (1 : 0).
-    auto norm = [](int x, int y) {
-      if (y == 0) return std::make_pair(1, 0);
-      return std::make_pair(gf_mul[x][gf_inv[y]], 1);
-    };
-    std::set<std::pair<int, int>> set;
-    for (auto [x, y] : points) set.insert(norm(x, y));
-    int count = 0;
-    for (int a = 0; a < 7; ++a)
-      for (int b = 0; b < 7; ++b)
-        for (int c = 0; c < 7; ++c)
-          for (int d = 0; d < 7; ++d) {
-            if (gf_add[gf_mul[a][d]][gf_neg[gf_mul[b][c]]] == 0) continue;
-            std::set<std::pair<int, int>> image;
-            for (auto [x, y] : set)
-              image.insert(
-                  norm(gf_add[gf_mul[a][x]][gf_mul[b][y]], gf_add[gf_mul[c][x]][gf_mul[d][y]]));
-            if (image == set) ++count;
-          }
-    return count / 6;  // matrices per element of PGL(2,7)
-  };
-  EXPECT_EQ(stabiliser({{1, 0}, {0, 1}, {1, 1}, {1, 2}}), 8);
-  EXPECT_EQ(stabiliser({{1, 0}, {0, 1}, {1, 1}, {1, 3}}), 12);
+  EXPECT_EQ(semilinear_stabiliser(harmonic, 7), 8);
+  EXPECT_EQ(semilinear_stabiliser(equianharmonic, 7), 12);
   EXPECT_EQ(o.blocks[0].order, "8");
   EXPECT_EQ(o.blocks[1].order, "12");
   ASSERT_EQ(o.equivalences.size(), 1u);
   EXPECT_EQ(o.equivalences[0].input, 3);
   EXPECT_EQ(o.equivalences[0].output, 1);
+}
+
+TEST_F(HiddenRun, GeometryRunOfRankAtMostTwoOverExtensionFields) {
+  // Over GF(p^m) the stabiliser takes one field automorphism for the whole
+  // space, also for a code on two points, which is a direct sum.
+  struct Case {
+    Rows G;
+    int q;
+  };
+  const std::vector<Case> cases = {
+      {{{1, 1, 0, 0}, {0, 0, 1, 1}}, 4},           // two points, twice each
+      {{{1, 2, 0}, {0, 0, 3}}, 4},                 // two points, multiplicities 2 and 1
+      {{{1, 0, 1}, {0, 1, 1}}, 4},                 // three points
+      {{{1, 0, 1, 1, 1}, {0, 1, 1, 2, 3}}, 4},     // the whole line
+      {{{1, 3}}, 4},                               // rank 1
+      {{{1, 1, 0, 0}, {0, 0, 1, 5}}, 8},
+      {{{1, 0, 1, 1}, {0, 1, 1, 2}}, 8},
+      {{{1, 1, 0, 0, 0}, {0, 0, 1, 1, 1}}, 9},
+      {{{1, 0, 1, 1}, {0, 1, 1, 3}}, 9},
+      {{{1, 1, 0}, {0, 0, 7}}, 16},
+  };
+  std::string text;
+  for (const Case& c : cases) text += block_text(c.G, c.q);
+  input(text);
+  run("33\n10\n");
+  const run_output o = output();
+  ASSERT_EQ(o.blocks.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(o.blocks[i].order, std::to_string(semilinear_stabiliser(cases[i].G, cases[i].q)))
+        << "code " << i + 1;
 }
 
 TEST_F(HiddenRun, FileRunsTakeEveryWordOfTernaryCodesOfDimensionSevenAndEight) {

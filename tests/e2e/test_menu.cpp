@@ -177,6 +177,18 @@ TEST_F(MenuRun, RandomCodesWithAnUnsupportedFieldWriteNothingAndNoOk) {
   EXPECT_FALSE(file_exists(at("RES_DIR0/EXAM")));
 }
 
+TEST_F(MenuRun, RandomCodesAfterAWordAmongTheNumbersWriteNothing) {
+  // The defaults (40 20 2 30) or the values read before the word would
+  // replace the input file.
+  for (const char* input : {"6\n10 3 x 4\n10\n", "7\nten\n10\n"}) {
+    const run_result r = run(input);
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_EQ(r.out, start_menu + " Enter n k q num  Not four numbers; no file written\n" + start_menu)
+        << input;
+    EXPECT_FALSE(file_exists(at("RES_DIR0/EXAM"))) << input;
+  }
+}
+
 TEST_F(MenuRun, RunItemsOnAnEmptyInputReturnToTheMenu) {
   // Each prints its own echo, then the lines of a run over no block, then
   // the menu again; no item is left that is "not built yet".
