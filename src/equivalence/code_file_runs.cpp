@@ -91,6 +91,7 @@ void run_codes_file_to_file(const std::string& input, const std::string& output)
     if (!prepare_file_code(file_code, ordinal, rule_333)) continue;
     mat_canonize(invt_on);
     invt_on = 0;
+    form_field = file_code.q;
     if (store_canonical_form(run.own_files, 1) != 1) continue;
     run.ne += 1;
     write_qmat_ext(run.output, file_code, file_code.m, run.ne, aut_order_text());
@@ -114,6 +115,7 @@ void run_codes_file_to_file_checked(const std::string& input, const std::string&
     if (!prepare_file_code(input_code, ordinal, rule_111)) continue;
     mat_canonize(invt_on);
     invt_on = 0;
+    form_field = input_code.q;
     if (store_canonical_form(1) == 1) {
       run.ne += 1;
       write_qmat_ext(run.output, input_code, input_code.m, run.ne, aut_order_text());

@@ -71,6 +71,7 @@ int process_code_equivalence(qmat& code) {
   if (!prepare_code(code)) return -1;
   mat_canonize(invt_on);
   invt_on = 0;
+  form_field = code.q;
   const int is_new = store_canonical_form(1);
   elapsed_time = cpu_seconds() - start;
   print_equiv_progress(code.number, NONEQU);

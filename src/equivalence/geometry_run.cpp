@@ -111,6 +111,7 @@ int classify_by_words(file_run& run, const qmat& reduced, std::string& order) {
   if (prepare_by_generating_set(low_rank_code) >= 0) {
     mat_canonize(invt_on);
     invt_on = 0;
+    form_field = q;
     found = store_canonical_form(run.own_files, 1);
   }
   // The modes of the run again.
@@ -147,6 +148,7 @@ int classify_by_geometry(file_run& run, const qmat& reduced) {
   infsettv.geometry_k = reduced.k;
   infsettv.geometry_q = reduced.q;
   infsettv.geometry_count = pgn;
+  form_field = reduced.q;
   return store_canonical_form(run.own_files, 1);
 }
 

@@ -29,6 +29,7 @@ void run_matrices_file_to_file(const std::string& input, const std::string& outp
     tr_flag = 0;
     mat_canonize(0);
     invt_on = 0;
+    form_field = 0;
     if (store_canonical_form(run.own_files, 1) == 1) {
       run.ne += 1;
       write_qmat_ext(run.output, mat, mat.m, run.ne, aut_order_text());

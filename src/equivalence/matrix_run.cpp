@@ -47,6 +47,7 @@ void classify_matrix() {
   marker_cols = 0;
   mat_canonize(0);
   invt_on = 0;
+  form_field = 0;
   const int is_new = store_canonical_form(1);
   elapsed_time = cpu_seconds() - start;
   if (is_new == 1) {
