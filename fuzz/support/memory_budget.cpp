@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kBudget = std::size_t{384} << 20;
+constexpr std::size_t kBudget = std::size_t{112} << 20;
 std::atomic<std::size_t> live{0};
 
 void* take(std::size_t size, std::size_t align) {

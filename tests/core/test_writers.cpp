@@ -151,10 +151,12 @@ TEST_F(Writers, EntriesOfTenAndMoreFromCommaRowsReadBackEqual) {
     });
     fs::remove("t.txt");
     append_qmat_transposed("t.txt", c, c.m, 5);
-    append_binary_mat_6("t.txt", c, c.m, 6);
-    append_qmat_binary("t.txt", c, c.m, 7, 8);
+    if (c.q == 2) {  // these two always write q = 2
+      append_binary_mat_6("t.txt", c, c.m, 6);
+      append_qmat_binary("t.txt", c, c.m, 7, 8);
+    }
     const std::vector<qmat> back = read_qmat_blocks(text + read_file("t.txt"));
-    ASSERT_EQ(back.size(), 7u);
+    ASSERT_EQ(back.size(), c.q == 2 ? 7u : 5u);
     for (std::size_t b = 0; b < back.size(); ++b) {
       SCOPED_TRACE(testing::Message() << "q=" << c.q << " block " << b + 1);
       const bool turned = b == 3 || b == 4;
