@@ -19,8 +19,8 @@
 // of equal columns takes longer than the time limit (a 1 x 300 matrix of
 // ones some seconds in this build) -- honest work, not what this target is
 // after. Before every
-// input the folder holds the menu's input file RES_DIR0/EXAM (two small 0/1
-// matrices), the parts p0/f and p1/f of a collection (text with blocks and
+// input the folder holds the menu's input file RES_DIR0/EXAM (two equivalent
+// 2 x 3 matrices), the parts p0/f and p1/f of a collection (text with blocks and
 // count triples) and the file s of blocks to split; between inputs the
 // program's state is set back to that of a fresh start.
 #include <sys/resource.h>
@@ -53,9 +53,7 @@ const char kStdin[] = ".stdin";
 
 int32_t fresh_print_flags[44];
 
-const char kExam[] =
-    "\n? 3 7 2 first\n1101000\n0110100\n0011010\n"
-    "? 3 7 2 second\n0110100\n0011010\n1101000\n";
+const char kExam[] = "\n? 2 3 2 first\n011\n101\n? 2 3 2 second\n101\n011\n";
 const char kPart[] =
     " run of part\n?2 4 2 1\n1100\n0011\n ==  Elapsed time: 0.01s\n?3 1 2\n1\n1\n1\n"
     "3 7 5\n1 5 2\n";
@@ -156,8 +154,8 @@ extern "C" std::time_t __wrap_time(std::time_t* t) {
 
 namespace {
 
-constexpr int kRandomMatrices = 3;
-constexpr int64_t kRandomEntries = 64;
+constexpr int kRandomMatrices = 2;
+constexpr int64_t kRandomEntries = 24;
 
 // A valid request that would write more than the bound.
 bool too_large(int n, int k, int num) {

@@ -10,8 +10,9 @@
 # targets run at the same time. The working corpus is a fresh temporary
 # folder, or KODRA_FUZZ_CORPUS/<target> when that is set (kept between runs);
 # the seeds under fuzz/corpus/<target> are read, never written. Findings go to
-# KODRA_FUZZ_ARTIFACTS (default: a temporary folder, printed). Each target
-# prints its number of inputs run.
+# KODRA_FUZZ_ARTIFACTS (default: a temporary folder, printed). Further
+# libFuzzer options may be given in KODRA_FUZZ_FLAGS. Each target prints its
+# number of inputs run.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?build folder}" && pwd)"
@@ -48,7 +49,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts/$t"
   for ((j = 1; j <= jobs; j++)); do
     run_one "$bin" "$scratch/$t.$j.log" -max_total_time="$seconds" -timeout=5 \
-      -close_fd_mask=3 -print_final_stats=1 -report_slow_units=1000000 \
+      -close_fd_mask=3 -print_final_stats=1 -report_slow_units=1000000 -max_len=1024 \
+      ${KODRA_FUZZ_FLAGS:-} \
       -artifact_prefix="$artifacts/$t/" "$work" "$here/corpus/$t" &
     pids["$t.$j"]=$!
   done
