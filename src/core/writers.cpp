@@ -1,6 +1,7 @@
 #include "core/writers.h"
 
 #include "core/bits.h"
+#include "core/file_checks.h"
 #include "core/infset.h"
 #include "core/report.h"
 #include "core/shared_state.h"
@@ -20,7 +21,7 @@ void check_rows(const wmat& c, int rows) { check_rows(rows, c.mcap, !c.a.null())
 // A file opened for appending; null (after a console message) when it
 // cannot be opened.
 std::FILE* open_or_say(const std::string& path, const char* mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode);
+  std::FILE* f = open_named_file(path, mode);
   if (f == nullptr) std::printf(" File %s cannot be opened for writing\n", path.c_str());
   return f;
 }
