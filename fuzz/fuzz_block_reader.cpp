@@ -158,16 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::FILE* f = open_bytes(data, size);
   block_reader in{f};
   qmat c;
-  for (;;) {
-    bool got = false;
-    const int status = run_to_end([&] { got = read_next_qmat(in, c); });
-    if (status != -1) {
-      // Only the reader's report may end the program here.
-      if (status != 1) finding("the reader ended the program with status " + std::to_string(status));
-      break;
-    }
-    if (!got) break;
-    if (in.blocks > 50) break;  // a few blocks show every path; more only cost time
+  // A few blocks show every path; more only cost time.
+  while (in.blocks < 50 && next_block_or_report(in, c)) {
     check_sound(c);
     check_writers(c);
   }

@@ -223,14 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::FILE* f = open_bytes(data, size);
   block_reader in{f};
   std::size_t cursor = 0;
-  for (;;) {
-    bool got = false;
-    const int status = run_to_end([&] { got = read_next_qmat(in, mat); });
-    if (status != -1) {
-      if (status != 1) finding("the reader ended the program with status " + std::to_string(status));
-      break;
-    }
-    if (!got) break;
+  while (next_block_or_report(in, mat)) {
     if (mat.m > 12 || mat.n > 12) finding("a header past the size bound was read");
     bool binary = true;
     for (int32_t i = 1; i <= mat.m; ++i)

@@ -110,6 +110,14 @@ int run_to_end(const std::function<void()>& body) {
   return -1;
 }
 
+bool next_block_or_report(block_reader& in, qmat& record) {
+  bool got = false;
+  const int status = run_to_end([&] { got = read_next_qmat(in, record); });
+  if (status == -1) return got;
+  if (status != 1) finding("the reader ended the program with status " + std::to_string(status));
+  return false;
+}
+
 void finding(const std::string& what) {
   std::fflush(stdout);
   std::fprintf(stderr, "\n==== fuzz finding: %s\n", what.c_str());

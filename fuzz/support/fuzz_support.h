@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/text_format.h"
 
 namespace kodra::fuzz {
 
@@ -30,6 +31,12 @@ void clear_private_dir(const std::vector<std::string>& keep);
 
 // Runs `body`; -1 when it returns, else the status the program ended with.
 int run_to_end(const std::function<void()>& body);
+
+// The next block of `in` as the runs read it: true with the block in
+// `record`; false at the end of the file or when the reader's report ended
+// the program (status 1, the outcome of a malformed block). Any other end is
+// a finding.
+bool next_block_or_report(block_reader& in, qmat& record);
 
 // A failed property of an input: the message on standard error, then abort(),
 // which libFuzzer reports as a crash with the input saved.
