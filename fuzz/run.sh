@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (or the ones named) for a given time from its seed
-# corpus and fails on any finding: a crash, a sanitizer report, a failed
-# property, a leak, an input that runs past the time limit, or one that takes
-# too much memory.
+# Runs every fuzz target of a build (or the ones named) for a given time
+# from its seed corpus and fails on any finding: a crash, a sanitizer report,
+# a failed property, a leak, an input that runs past the time limit, or one
+# that takes too much memory.
 #
 #   fuzz/run.sh BUILD_DIR SECONDS [JOBS] [TARGET...]
 #
@@ -21,7 +21,10 @@ jobs="${3:-1}"
 shift 3 2>/dev/null || shift $#
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_block_reader fuzz_classify fuzz_console fuzz_tools)
+  # Every target the build has.
+  for bin in "$build"/fuzz/fuzz_*; do
+    [ -f "$bin" ] && [ -x "$bin" ] && targets+=("$(basename "$bin")")
+  done
 fi
 
 scratch="$(mktemp -d)"
