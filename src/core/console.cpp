@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/checked_write.h"
+#include "core/report.h"
 #include "core/shared_state.h"
 #include "core/text_format.h"
 
@@ -99,7 +99,7 @@ void console_end_of_input(int status) {
   std::printf("\n End of input\n");
   checked_close(results_file, output_path);
   std::fflush(stdout);
-  std::exit(status);
+  end_program(status);
 }
 
 int console_menu_choice() {

@@ -7,6 +7,7 @@
 #include "core/checked_write.h"
 #include "core/console.h"
 #include "core/field.h"
+#include "core/file_checks.h"
 
 namespace kodra {
 
@@ -68,7 +69,7 @@ bool check_file_size(int64_t rows, int64_t columns, int q, int num, bool comma) 
 }
 
 std::FILE* open_output(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = open_named_file(path, "w");
   if (f == nullptr) std::printf(" Cannot open the file %s for writing\n", path.c_str());
   return f;
 }

@@ -159,6 +159,20 @@ struct row_scan {
   enum { none, bad_char, big_entry } comma_fault = none;  // first fault in order
 };
 
+// Entry `index` (from 0) of a row buffer. The buffers grow with what the
+// lines really hold, in doubling steps up to n, so a header that promises
+// more columns than the file has costs no memory.
+void put_entry(std::vector<uint8_t>& row, int64_t index, int32_t n, uint8_t value) {
+  const uint64_t at = static_cast<uint64_t>(index);
+  if (at >= row.size()) {
+    const uint64_t size = std::min<uint64_t>(static_cast<uint64_t>(n),
+                                             std::max<uint64_t>(2 * row.size(), at + 1));
+    if (!try_twice([&] { row.resize(static_cast<std::size_t>(size)); }))
+      KODRA_FAIL(kUnit, "ch==NULL");
+  }
+  row[static_cast<std::size_t>(at)] = value;
+}
+
 row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_row,
                   std::vector<uint8_t>& comma_row) {
   row_scan r;
@@ -166,7 +180,7 @@ row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_
     ++r.length;
     if (r.length <= n) {
       if (entry_char_ok(ch, q))
-        digit_row[static_cast<std::size_t>(r.length - 1)] = static_cast<uint8_t>(ch - '0');
+        put_entry(digit_row, r.length - 1, n, static_cast<uint8_t>(ch - '0'));
       else
         r.digits_ok = false;
     }
@@ -179,7 +193,7 @@ row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_
         r.comma_fault = row_scan::big_entry;
         continue;
       }
-      comma_row[static_cast<std::size_t>(r.tokens++)] = static_cast<uint8_t>(r.value);
+      put_entry(comma_row, r.tokens++, n, static_cast<uint8_t>(r.value));
       r.value = 0;
     } else if (!entry_char_ok(ch, q)) {
       r.comma_fault = row_scan::bad_char;
@@ -281,11 +295,11 @@ block_read read_block(source& in, const block_place& at, qmat& record, block_lea
   if (!field_supported(h.q)) return block_read::other_q;
   if (h.m == 0) return block_read::empty;
 
-  // Check every row before the record or the field tables change.
+  // Check every row before the record or the field tables change. The row
+  // buffers and the entries gathered grow with the lines read, never ahead
+  // of them.
   const int64_t total = static_cast<int64_t>(h.m) * h.n;
   std::vector<uint8_t> digit_row, comma_row, values;
-  checked_assign(digit_row, static_cast<uint64_t>(h.n), uint8_t{0}, "ch==NULL");
-  checked_assign(comma_row, static_cast<uint64_t>(h.n), uint8_t{0}, "ch==NULL");
   for (int32_t i = 1; i <= h.m; ++i) {
     const std::vector<uint8_t>& row = read_row(in, at, h, i, digit_row, comma_row);
     append_row(values, row.data(), h.n, total);

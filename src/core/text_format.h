@@ -19,7 +19,9 @@
 // Memory stays bounded by the block's size whatever the lines hold: the
 // label keeps at most 55 characters while it is read, a row keeps its first
 // n entries, and the rest of an over-long line is read and dropped character
-// by character (its commas still counted), never buffered.
+// by character (its commas still counted), never buffered. Nothing is taken
+// ahead of the text: a header that promises more rows or columns than the
+// file holds costs memory only for the lines that are really there.
 #pragma once
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/file_checks.h"
 #include "core/init.h"
 #include "core/random_codes.h"
 #include "core/shared_state.h"
@@ -97,7 +98,7 @@ void equivalence_menu() {
         input_path = work_dir + input_name;
         run_output_path = input_path + "_r";
         output_path = run_output_path;
-        if (std::FILE* existing = std::fopen(output_path.c_str(), "r")) {
+        if (std::FILE* existing = open_named_file(output_path, "r")) {
           std::fclose(existing);
           std::printf("File with name %s alredy exist and will be replaced", output_path.c_str());
           console_drop_char();

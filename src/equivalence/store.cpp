@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -54,7 +53,7 @@ const std::string& current_file_name() {
 [[noreturn]] void store_file_failure(const char* what, const std::string& name) {
   std::printf("\n cannot %s store file %s\n", what, name.c_str());
   std::fflush(stdout);
-  std::exit(1);
+  end_program(1);
 }
 
 void check_sizes() {
@@ -224,7 +223,7 @@ void form_store_init(int count, uint32_t size) {
   if (!std::filesystem::is_directory(folder, ec)) {
     std::printf("\n cannot create the working folder %s\n", output_prefix.c_str());
     std::fflush(stdout);
-    std::exit(1);
+    end_program(1);
   }
   work_dir = output_prefix;
 
@@ -234,7 +233,7 @@ void form_store_init(int count, uint32_t size) {
   // would lose it, so the program cannot start.
   if (store_clashes_with_input(work_dir + default_input_name)) {
     std::fflush(stdout);
-    std::exit(1);
+    end_program(1);
   }
   output_path = output_prefix + "RESULTS";
   slot_table_reshape();
