@@ -8,7 +8,6 @@
 #include "core/report.h"
 #include "core/shared_state.h"
 #include "core/text_format.h"
-#include "core/blocks.h"
 #include "core/console.h"
 #include "core/field.h"
 #include "core/init.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/checked_write.h"
 #include "core/shared_state.h"
 #include "core/text_format.h"
 
@@ -96,10 +97,7 @@ int console_scan_int(int& value) {
 
 void console_end_of_input(int status) {
   std::printf("\n End of input\n");
-  if (results_file != nullptr) {
-    std::fclose(results_file);
-    results_file = nullptr;
-  }
+  checked_close(results_file, output_path);
   std::fflush(stdout);
   std::exit(status);
 }

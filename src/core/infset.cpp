@@ -1,6 +1,7 @@
 #include "core/infset.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "core/report.h"
 
@@ -82,6 +83,8 @@ infset& infset_alloc(infset& c, int32_t k, int32_t n, int32_t sets) {
     c.a.ptr.assign(rows, nullptr);
     c.a.block.reserve(rows);
   } catch (const std::bad_alloc&) {
+    KODRA_FAIL(kUnit, "c.a==NULL");
+  } catch (const std::length_error&) {
     KODRA_FAIL(kUnit, "c.a==NULL");
   }
   for (int32_t i = 0; i <= sets; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/checked_write.h"
 #include "core/field.h"
 
 namespace kodra {
@@ -14,15 +15,52 @@ void seed() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
 
 int random_entry(int q) { return std::rand() % q; }
 
+// The file must read back: a matrix of more entries than the reader takes
+// would be refused block by block.
+constexpr int64_t kMaxEntries = int64_t{1} << 30;
+// Largest file a writer produces; past it the parameters are refused rather
+// than filling the disk.
+constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+
 bool check_parameters(int n, int k, int q, int num, int min_extra_columns) {
   if (!field_supported(q)) {
     std::printf(" q = %d is not a supported field size (2, primes up to 61, 4, 8, 9, 16, 25, 27, "
                 "32, 49, 64); no file written\n", q);
     return false;
   }
-  if (k < 1 || n < k + min_extra_columns || num < 0) {
+  if (k < 1 || static_cast<int64_t>(n) < static_cast<int64_t>(k) + min_extra_columns || num < 0) {
     std::printf(" Invalid sizes n = %d, k = %d, num = %d: need 1 <= k, k + %d <= n, num >= 0; "
                 "no file written\n", n, k, num, min_extra_columns);
+    return false;
+  }
+  return true;
+}
+
+// Characters of the decimal form of v >= 0.
+int64_t decimal_width(int64_t v) {
+  int64_t width = 1;
+  for (; v >= 10; v /= 10) ++width;
+  return width;
+}
+
+// Refuses, before the file is opened, num blocks of rows x columns entries
+// that could not be read back or would pass kMaxFileBytes. Sizes are taken in
+// 64 bits; an entry is one digit, or at most two digits and a comma.
+bool check_file_size(int64_t rows, int64_t columns, int q, int num, bool comma) {
+  if (rows * columns > kMaxEntries) {
+    std::printf(" Invalid sizes: a %lld x %lld matrix has more than %lld entries and could not be "
+                "read back; no file written\n", static_cast<long long>(rows),
+                static_cast<long long>(columns), static_cast<long long>(kMaxEntries));
+    return false;
+  }
+  const int64_t entry = comma ? decimal_width(q - 1) + 1 : 1;
+  const int64_t header = 8 + decimal_width(rows) + decimal_width(columns) + decimal_width(q) +
+                         decimal_width(num);
+  const int64_t block = header + rows * (columns * entry + 1);
+  if (num > 0 && block > (kMaxFileBytes - 1) / num) {
+    std::printf(" Invalid sizes: %d matrices of %lld x %lld would pass %lld MB; no file written\n",
+                num, static_cast<long long>(rows), static_cast<long long>(columns),
+                static_cast<long long>(kMaxFileBytes >> 20));
     return false;
   }
   return true;
@@ -34,27 +72,17 @@ std::FILE* open_output(const std::string& path) {
   return f;
 }
 
-bool close_output(std::FILE* f, const std::string& path) {
-  const bool failed = std::ferror(f) != 0;
-  const bool close_failed = std::fclose(f) != 0;
-  if (failed || close_failed) {
-    std::printf(" Writing the file %s failed\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 void write_entry(std::FILE* f, int value, bool comma) {
   std::fprintf(f, comma ? "%d," : "%d", value);
 }
 
 // The writers with an all-ones column; `identity` selects [I | 1 | random].
 bool write_with_ones(const std::string& path, int n, int k, int q, int num, bool identity) {
-  if (!check_parameters(n, k, q, num, 1)) return false;
+  const bool comma = q > 10;
+  if (!check_parameters(n, k, q, num, 1) || !check_file_size(k, n, q, num, comma)) return false;
   seed();
   std::FILE* f = open_output(path);
   if (f == nullptr) return false;
-  const bool comma = q > 10;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     std::fprintf(f, "? %d %d %d %d \n", k, n, q, i);
@@ -71,8 +99,11 @@ bool write_with_ones(const std::string& path, int n, int k, int q, int num, bool
       }
       std::fprintf(f, "\n");
     }
+    // A failing disk stops the writer soon after the write that failed.
+    check_write_error(f, path);
   }
-  return close_output(f, path);
+  checked_close(f, path);
+  return true;
 }
 
 }  // namespace
@@ -102,7 +133,10 @@ void make_circulant(qmat& c) {
 }
 
 bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int num) {
-  if (!check_parameters(n, k, q, num, 0)) return false;
+  const bool comma = q > 9;
+  if (!check_parameters(n, k, q, num, 0) ||
+      !check_file_size(k, static_cast<int64_t>(k) * (n / k), q, num, comma))
+    return false;
   seed();
   std::FILE* f = open_output(path);
   if (f == nullptr) return false;
@@ -113,7 +147,6 @@ bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int nu
   block.k = k;  // the shift and identity work over the block's k columns
   qmat_init(assembled, k, n, q);
   assembled.k = k;
-  const bool comma = q > 9;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     for (int t = 1; t <= b; ++t) {
@@ -128,10 +161,12 @@ bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int nu
       for (int j = 1; j <= k * b; ++j) write_entry(f, assembled.a[r][j], comma);
       std::fprintf(f, "\n");
     }
+    check_write_error(f, path);
   }
   qmat_free(block);
   qmat_free(assembled);
-  return close_output(f, path);
+  checked_close(f, path);
+  return true;
 }
 
 namespace {
@@ -143,12 +178,12 @@ std::string sized_name(int x, int y, int q) {
 }  // namespace
 
 bool gen_random_matrices_named(int n, int k, int q, int num) {
-  if (!check_parameters(n, k, q, num, 0)) return false;
+  const bool comma = q > 9;  // digit rows cannot hold entries of two digits
+  if (!check_parameters(n, k, q, num, 0) || !check_file_size(k, n, q, num, comma)) return false;
   seed();
   const std::string path = sized_name(n, k, q);
   std::FILE* f = open_output(path);
   if (f == nullptr) return false;
-  const bool comma = q > 9;  // digit rows cannot hold entries of two digits
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     std::fprintf(f, "? %d %d %d %d \n", k, n, q, i);
@@ -156,8 +191,10 @@ bool gen_random_matrices_named(int n, int k, int q, int num) {
       for (int c = 1; c <= n; ++c) write_entry(f, random_entry(q), comma);
       std::fprintf(f, "\n");
     }
+    check_write_error(f, path);
   }
-  return close_output(f, path);
+  checked_close(f, path);
+  return true;
 }
 
 bool gen_random_sizes(int a, int b, int q, int num) {
@@ -167,11 +204,13 @@ bool gen_random_sizes(int a, int b, int q, int num) {
     std::printf(" Invalid size limits a = %d, b = %d: need a >= 1, b >= 1; no file written\n", a, b);
     return false;
   }
+  const bool comma = q > 9;
+  // The largest matrix the draws can give: b rows of a columns.
+  if (!check_file_size(b, a, q, num, comma)) return false;
   seed();
   const std::string path = sized_name(a, b, q);
   std::FILE* f = open_output(path);
   if (f == nullptr) return false;
-  const bool comma = q > 9;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     // At least one row and one column, so every block reads back.
@@ -182,8 +221,10 @@ bool gen_random_sizes(int a, int b, int q, int num) {
       for (int c = 1; c <= cols; ++c) write_entry(f, random_entry(q), comma);
       std::fprintf(f, "\n");
     }
+    check_write_error(f, path);
   }
-  return close_output(f, path);
+  checked_close(f, path);
+  return true;
 }
 
 }  // namespace kodra

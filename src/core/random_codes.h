@@ -14,7 +14,10 @@ namespace kodra {
 // Each returns false, after printing a clear message and leaving the file
 // untouched, when a parameter is invalid (q not a supported field, k < 1,
 // n < k + 1 for the writers with the all-ones column, n < k for the
-// quasi-cyclic one, num < 0) or the file cannot be opened; true after writing.
+// quasi-cyclic one, num < 0), when a matrix would have more than 2^30 entries
+// (the reader refuses such blocks) or the file would pass 1 GB, and when the
+// file cannot be opened; true after writing. Every write is checked: a failed
+// one ends the program with a message naming the file (checked_write.h).
 bool gen_random_systematic(const std::string& path, int n, int k, int q, int num);  // [I | 1 | random]
 bool gen_random_with_ones(const std::string& path, int n, int k, int q, int num);   // column k+1 ones
 bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int num); // [I | C_2 .. C_b]

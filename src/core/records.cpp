@@ -1,5 +1,7 @@
 #include "core/records.h"
 
+#include <algorithm>
+
 #include "core/report.h"
 
 namespace kodra {
@@ -8,9 +10,9 @@ namespace {
 constexpr const char* kUnit = "cons_str";
 
 template <class T>
-std::vector<T> block_alloc(std::size_t count, const char* failure) {
+std::vector<T> block_alloc(uint64_t count, const char* failure) {
   std::vector<T> block;
-  if (!try_twice([&] { block.assign(count, T{}); })) KODRA_FAIL(kUnit, failure);
+  checked_assign(block, count, T{}, failure);
   return block;
 }
 
@@ -18,18 +20,16 @@ template <class T>
 void pointer_array_alloc(row_array<T>& rows, int32_t m, const char* failure) {
   rows.ptr.clear();
   rows.block.clear();
-  if (!try_twice([&] { rows.ptr.assign(static_cast<std::size_t>(m) + 1, nullptr); }))
-    KODRA_FAIL(kUnit, failure);
+  checked_assign(rows.ptr, static_cast<uint64_t>(m) + 1, static_cast<T*>(nullptr), failure);
 }
 
 // Full mode: rows 0..m, each a block of `width` entries whose pointer is
 // `lead` entries in.
 template <class T>
-void full_rows_alloc(row_array<T>& rows, int32_t m, std::size_t width, std::size_t lead,
+void full_rows_alloc(row_array<T>& rows, int32_t m, uint64_t width, std::size_t lead,
                      const char* array_failure, const char* row_failure) {
   pointer_array_alloc(rows, m, array_failure);
-  if (!try_twice([&] { rows.block.reserve(static_cast<std::size_t>(m) + 1); }))
-    KODRA_FAIL(kUnit, array_failure);
+  checked_reserve(rows.block, static_cast<uint64_t>(m) + 1, array_failure);
   for (int32_t i = 0; i <= m; ++i) {
     rows.block.push_back(block_alloc<T>(width, row_failure));
     rows[i] = rows.block.back().data() + lead;
@@ -44,14 +44,33 @@ void rows_release(row_array<T>& rows, const char* null_failure) {
   if (was_null) KODRA_FAIL(kUnit, null_failure);
 }
 
-// Appends `count` new owned rows of `width` entries to a record's plane.
+// Room for `count` more entries, in doubling steps so that repeated growing
+// stays linear.
+template <class V>
+void reserve_more(V& v, int32_t count, const char* failure) {
+  const uint64_t need = static_cast<uint64_t>(v.size()) + static_cast<uint64_t>(count);
+  if (need <= v.capacity()) return;
+  checked_reserve(v, std::max<uint64_t>(need, 2 * static_cast<uint64_t>(v.capacity())), failure);
+}
+
+// Appends `count` new owned rows of `width` entries to a record's plane. Both
+// arrays are enlarged first, so no push_back below can fail.
 template <class T>
-void rows_append(row_array<T>& rows, int32_t count, std::size_t width, std::size_t lead,
-                 const char* row_failure) {
+void rows_append(row_array<T>& rows, int32_t count, uint64_t width, std::size_t lead,
+                 const char* array_failure, const char* row_failure) {
+  reserve_more(rows.ptr, count, array_failure);
+  reserve_more(rows.block, count, array_failure);
   for (int32_t i = 0; i < count; ++i) {
     rows.block.push_back(block_alloc<T>(width, row_failure));
     rows.ptr.push_back(rows.block.back().data() + lead);
   }
+}
+
+// A grower adds `step` rows; a row capacity past the int range cannot be
+// recorded (it would also be far past any memory), so it fails as the
+// allocation would.
+void check_row_step(int32_t mcap, int32_t step, const char* failure) {
+  if (static_cast<int64_t>(mcap) + step > INT32_MAX) KODRA_FAIL(kUnit, failure);
 }
 
 void check_shape(int32_t m, int32_t n) {
@@ -60,10 +79,12 @@ void check_shape(int32_t m, int32_t n) {
 
 }  // namespace
 
-int32_t qmat_column_capacity(int32_t n) { return 16 * ((n - 1) / 16 + 1); }
+int64_t qmat_column_capacity(int32_t n) {
+  return 16 * ((static_cast<int64_t>(n) - 1) / 16 + 1);
+}
 
 std::vector<uint8_t> qrow_alloc(int32_t len) {
-  return block_alloc<uint8_t>(static_cast<std::size_t>(len) + 2, "r==NULL");
+  return block_alloc<uint8_t>(static_cast<uint64_t>(len) + 2, "r==NULL");
 }
 
 void qrow_free(std::vector<uint8_t>& block) {
@@ -72,7 +93,7 @@ void qrow_free(std::vector<uint8_t>& block) {
 }
 
 std::vector<uint64_t> wrow_alloc(int32_t n) {
-  return block_alloc<uint64_t>(static_cast<std::size_t>(n) + 2, "NULL==r");
+  return block_alloc<uint64_t>(static_cast<uint64_t>(n) + 2, "NULL==r");
 }
 
 void wrow_free(std::vector<uint64_t>& block) {
@@ -81,7 +102,7 @@ void wrow_free(std::vector<uint64_t>& block) {
 }
 
 std::vector<int32_t> irow_alloc(int32_t n) {
-  return block_alloc<int32_t>(static_cast<std::size_t>(n) + 1, "NULL==r");
+  return block_alloc<int32_t>(static_cast<uint64_t>(n) + 1, "NULL==r");
 }
 
 bool irow_alloc_nocheck(std::vector<int32_t>& out, int32_t n) {
@@ -89,19 +110,23 @@ bool irow_alloc_nocheck(std::vector<int32_t>& out, int32_t n) {
 }
 
 std::vector<uint64_t> lrow_alloc(int32_t n) {
-  return block_alloc<uint64_t>(static_cast<std::size_t>(n) + 1, "NULL==r");
+  return block_alloc<uint64_t>(static_cast<uint64_t>(n) + 1, "NULL==r");
 }
 
 // ---- qmat ----
 
 qmat& qmat_alloc(qmat& c, int32_t m, int32_t n, int32_t q) {
   check_shape(m, n);
+  // A row is a block of ncap + 2 bytes; a capacity past the int range cannot
+  // be recorded, so such a row fails as its allocation would.
+  const int64_t ncap = qmat_column_capacity(n);
+  if (ncap + 2 > INT32_MAX) KODRA_FAIL(kUnit, "r==NULL");
   c.n = n;
-  c.ncap = qmat_column_capacity(n);
+  c.ncap = static_cast<int32_t>(ncap);
   c.m = m;
   c.mcap = m;
   c.q = q;
-  full_rows_alloc(c.a, m, static_cast<std::size_t>(c.ncap) + 2, 1, "c.a==NULL", "r==NULL");
+  full_rows_alloc(c.a, m, static_cast<uint64_t>(ncap) + 2, 1, "c.a==NULL", "r==NULL");
   c.mem = 1;
   return c;
 }
@@ -166,7 +191,8 @@ qmat& qmat_init_ptrs(qmat& c, int32_t m, int32_t n, int32_t q) {
 
 qmat& qmat_grow(qmat& c, int64_t nwords) {
   if (nwords <= c.mcap) return c;
-  rows_append(c.a, 10000, static_cast<std::size_t>(c.ncap) + 2, 1, "r==NULL");
+  check_row_step(c.mcap, 10000, "c.a==NULL");
+  rows_append(c.a, 10000, static_cast<uint64_t>(c.ncap) + 2, 1, "c.a==NULL", "r==NULL");
   c.m += 10000;
   c.mcap += 10000;
   return c;
@@ -187,7 +213,7 @@ wmat& wmat_alloc(wmat& c, int32_t m, int32_t w, int32_t q) {
   c.m = m;
   c.mcap = m;
   c.q = q;
-  const std::size_t width = static_cast<std::size_t>(w) + 2;
+  const uint64_t width = static_cast<uint64_t>(w) + 2;
   full_rows_alloc(c.a, m, width, 1, "c.a==NULL", "NULL==r");
   full_rows_alloc(c.b, m, width, 1, "c.b==NULL", "NULL==r");
   c.mem = 1;
@@ -264,9 +290,10 @@ wmat& wmat_init_ptrs(wmat& c, int32_t m, int32_t w, int32_t q) {
 
 wmat& wmat_grow(wmat& c, int64_t nwords) {
   if (nwords <= c.mcap) return c;
-  const std::size_t width = static_cast<std::size_t>(c.ncap) + 2;
-  rows_append(c.a, 100, width, 1, "NULL==r");
-  rows_append(c.b, 100, width, 1, "NULL==r");
+  check_row_step(c.mcap, 100, "c.a==NULL");
+  const uint64_t width = static_cast<uint64_t>(c.ncap) + 2;
+  rows_append(c.a, 100, width, 1, "c.a==NULL", "NULL==r");
+  rows_append(c.b, 100, width, 1, "c.b==NULL", "NULL==r");
   c.m += 100;
   c.mcap += 100;
   return c;
@@ -294,7 +321,7 @@ M& int_record_alloc(M& c, int32_t m, int32_t n, int32_t q) {
   c.mcap = m;
   c.q = q;
   set_marker(c, 3);
-  full_rows_alloc(c.a, m, static_cast<std::size_t>(n) + 1, 0, "c.a==NULL", "NULL==r");
+  full_rows_alloc(c.a, m, static_cast<uint64_t>(n) + 1, 0, "c.a==NULL", "NULL==r");
   c.mem = 1;
   return c;
 }

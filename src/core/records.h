@@ -22,8 +22,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/report.h"
 
 namespace kodra {
 
@@ -105,8 +108,10 @@ struct lmat {
   lmat& operator=(lmat&&) = default;
 };
 
-// Runs an allocation, once more after a failure (std::bad_alloc); false
-// after the second.
+// Runs an allocation, once more after a failure; false after the second.
+// A failure is std::bad_alloc (no memory) or std::length_error (a size no
+// container can hold); both end in the caller's assertion report, never in
+// an abort.
 template <class F>
 bool try_twice(F&& allocate) {
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -114,13 +119,30 @@ bool try_twice(F&& allocate) {
       allocate();
       return true;
     } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
   }
   return false;
 }
 
-// Column capacity of a byte record for n columns: 16 * ((n - 1) / 16 + 1).
-int32_t qmat_column_capacity(int32_t n);
+// Plain buffers of the memory layer (reader rows, store records, the slot
+// table): `count` is computed by the caller in 64 bits. The allocation goes
+// through try_twice; a second failure ends the run with the assertion report
+// (unit cons_str, condition `failure`).
+template <class T>
+void checked_assign(std::vector<T>& v, uint64_t count, const T& value, const char* failure) {
+  if (!try_twice([&] { v.assign(static_cast<std::size_t>(count), value); }))
+    KODRA_FAIL("cons_str", failure);
+}
+template <class T>
+void checked_reserve(std::vector<T>& v, uint64_t count, const char* failure) {
+  if (!try_twice([&] { v.reserve(static_cast<std::size_t>(count)); }))
+    KODRA_FAIL("cons_str", failure);
+}
+
+// Column capacity of a byte record for n columns: 16 * ((n - 1) / 16 + 1),
+// in 64 bits (n near the int range would pass it).
+int64_t qmat_column_capacity(int32_t n);
 
 // Row blocks. Each allocation is tried twice; a second failure ends the run
 // with the assertion report (unit cons_str).

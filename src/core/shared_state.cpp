@@ -1,7 +1,5 @@
 #include "core/shared_state.h"
 
-#include <new>
-
 #include "core/report.h"
 
 namespace kodra {
@@ -37,15 +35,7 @@ wmat codeword_store;
 void invt_allocate() {
   if (!invt.storage.empty()) return;
   const std::size_t len = static_cast<std::size_t>(MAXH);
-  bool done = false;
-  for (int attempt = 0; attempt < 2 && !done; ++attempt) {
-    try {
-      invt.storage.assign(10 * len, 0);
-      done = true;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  if (!done) KODRA_FAIL("cons_str", "invt==NULL");
+  if (!try_twice([&] { invt.storage.assign(10 * len, 0); })) KODRA_FAIL("cons_str", "invt==NULL");
   int32_t* base = invt.storage.data();
   int32_t** arrays[] = {&invt.invcolval, &invt.INPinvcolval, &invt.pointnum, &invt.sortcol,
                         &invt.brsize,    &invt.brval,        &invt.brnum,    &invt.colcell,

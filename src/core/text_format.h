@@ -10,9 +10,16 @@
 //
 // Every fault of a block (unreadable header, m < 1 or n < 1, a field size
 // this system has no tables for, end of file inside the block, a malformed
-// row) ends the run with the assertion report (unit cons_str). The reader
-// checks every row before it shapes the record or switches the field tables,
-// so a faulty block never leaves half-changed state behind.
+// row) ends the run with the assertion report (unit cons_str), after a
+// console line that says what is wrong and, when the block was read through
+// a block_reader, names the block by its ordinal and the line of its '?'.
+// The reader checks every row before it shapes the record or switches the
+// field tables, so a faulty block never leaves half-changed state behind.
+//
+// Memory stays bounded by the block's size whatever the lines hold: the
+// label keeps at most 55 characters while it is read, a row keeps its first
+// n entries, and the rest of an over-long line is read and dropped character
+// by character (its commas still counted), never buffered.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +34,23 @@ namespace kodra {
 // the field tables to q. The ordinal field is left to the caller.
 void read_qmat(std::FILE* f, qmat& record);
 
+// The blocks of one text file in order, with the count of blocks and of
+// lines read so far for the console line of a faulty block.
+struct block_reader {
+  std::FILE* f = nullptr;
+  int32_t blocks = 0;  // blocks read so far: the ordinal of the last one
+  int64_t line = 1;    // line of the next unread character
+};
+
+// Skips the text up to the next '?' and reads the block after it into
+// `record`, as read_qmat does; a fault names the block (ordinal in.blocks + 1
+// and the line of its '?'). False, with nothing read, at the end of the file.
+bool read_next_qmat(block_reader& in, qmat& record);
+
+// Reads up to and including the next '?' of f; false when the file ends
+// first (for walks that pass over blocks without reading them).
+bool skip_to_next_block(std::FILE* f);
+
 // Older readers kept for completeness (no program calls them). After the
 // header they take n single characters per row: '0'..'9' give 0..9 and any
 // other character repeats the last value read (0 before the first).
@@ -35,7 +59,8 @@ void read_imat_old(std::FILE* f, imat& record);
 
 // Reads the rest of the current line of `f` into `line`, without its line end
 // and without one carriage return before it (CRLF files read the same).
-// False when the file ended before any character.
+// False when the file ended before any character. The whole line is kept:
+// for console lines and other text of bounded length, not for block rows.
 bool read_text_line(std::FILE* f, std::string& line);
 
 }  // namespace kodra

@@ -45,10 +45,13 @@ bool results_open_write();
 // ---- The matrices run and the frame it shares with the codes run ----
 
 // Classifies every 0/1 matrix block of the file `path` under row and column
-// permutations. A missing input file: a message, one word read from the
-// console, no results file. A results file that cannot be created: a message
-// and no run. Blocks with an entry other than 0 and 1 are reported with their
-// ordinal and skipped.
+// permutations. A results file or a store file that is the same file as the
+// input: a message and no run (nothing is opened for writing). An input that
+// is not a regular readable file: "File with name %s do not exist", one word
+// read from the console, no results file. A results file that cannot be
+// created: a message and no run. Blocks with an entry other than 0 and 1 are
+// reported with their ordinal and skipped. A failed write to the results
+// file ends the program (status 1) with a message naming it.
 void run_matrices_equivalence(const std::string& path);
 
 // One matrix: `matrix` holds it (the search labels the global `mat`, so

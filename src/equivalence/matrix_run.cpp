@@ -11,8 +11,9 @@
 
 #include "canon/canon.h"
 #include "canon/print.h"
+#include "core/checked_write.h"
 #include "core/clock.h"
-#include "core/console.h"
+#include "core/file_checks.h"
 #include "core/init.h"
 #include "core/shared_state.h"
 #include "core/text_format.h"
@@ -64,8 +65,9 @@ void classify_matrix() {
     write_equiv_result(results_file, ordinal);
   }
   if (print_flags[40] == 1) print_equiv_progress(ordinal, NONEQU);
-  // What was written survives an interrupted run.
-  std::fflush(results_file);
+  // What was written survives an interrupted run, and a failed write stops
+  // the run at the object it failed in.
+  checked_flush(results_file, output_path);
 }
 
 }  // namespace
@@ -116,8 +118,7 @@ void results_close() {
   std::printf("END; ALL NONEQU %d\n", NONEQU);
   if (results_file != nullptr) {
     std::fprintf(results_file, "END; ALL NONEQU %d\n", NONEQU);
-    std::fclose(results_file);
-    results_file = nullptr;
+    checked_close(results_file, output_path);
   }
 }
 
@@ -128,30 +129,24 @@ void run_matrices_equivalence(const std::string& path) {
   // here (both calls do their work only once per program run).
   init_globals();
   form_store_init(11, 30000);
+  // Neither the reset of the store nor the results file may empty the input.
+  if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
   form_store_reopen();
-  std::FILE* input = std::fopen(path.c_str(), "r");
-  if (input == nullptr) {
-    std::printf("File with name %s do not exist", path.c_str());
-    console_read_word();
-    return;
-  }
+  std::FILE* input = open_run_input(path);
+  if (input == nullptr) return;
   if (!results_open_write()) {
     std::fclose(input);
     return;
   }
-  int32_t blocks = 0;
-  int ch;
-  while ((ch = std::fgetc(input)) != EOF) {
-    if (ch != '?') continue;
-    read_qmat(input, mat);
-    blocks += 1;
-    mat.number = blocks;
+  block_reader blocks{input};
+  while (read_next_qmat(blocks, mat)) {
+    mat.number = blocks.blocks;
     if (!is_binary_matrix(mat)) {
-      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", blocks);
+      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", blocks.blocks);
       continue;
     }
     if (mat.n >= MAXH) {
-      std::printf(" Matrix %d has more than %d columns and is skipped\n", blocks, MAXH - 1);
+      std::printf(" Matrix %d has more than %d columns and is skipped\n", blocks.blocks, MAXH - 1);
       continue;
     }
     process_matrix_equivalence(mat);

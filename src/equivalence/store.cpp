@@ -10,6 +10,8 @@
 
 #include "canon/canon.h"
 #include "core/bits.h"
+#include "core/checked_write.h"
+#include "core/file_checks.h"
 #include "core/report.h"
 #include "core/shared_state.h"
 #include "equivalence/canon_int.h"
@@ -43,6 +45,11 @@ bool store_ready = false;
 // Name of the file the current lookup works on, for the console messages.
 const std::string* current_name = nullptr;
 
+const std::string& current_file_name() {
+  static const std::string unknown = "comp_file";
+  return current_name ? *current_name : unknown;
+}
+
 [[noreturn]] void store_file_failure(const char* what, const std::string& name) {
   std::printf("\n cannot %s store file %s\n", what, name.c_str());
   std::fflush(stdout);
@@ -66,10 +73,11 @@ void read_exact(std::FILE* f, uint8_t* data, std::size_t count) {
   if (std::fread(data, 1, count, f) != count) KODRA_FAIL(kUnit, "fread(data,1,count,f)==count");
 }
 
+// Every write reaches the file before the next lookup relies on it: a
+// failed write or flush ends the program with a message naming the file.
 void write_exact(std::FILE* f, const uint8_t* data, std::size_t count) {
-  if (count == 0) return;
-  if (std::fwrite(data, 1, count, f) != count)
-    store_file_failure("write", current_name ? *current_name : std::string("?"));
+  checked_write(f, data, count, current_file_name());
+  checked_flush(f, current_file_name());
 }
 
 void put_u64(std::vector<uint8_t>& out, uint64_t v) {
@@ -119,9 +127,13 @@ int64_t form_record_size(int k, int n, int mode) {
 
 void slot_table_reshape() {
   check_sizes();
-  slot_table.assign(static_cast<std::size_t>(hash_file_count),
-                    std::vector<uint64_t>(hash_table_size, kEndOfChain));
-  file_end.assign(static_cast<std::size_t>(hash_file_count), 0);
+  // The old table goes first, so old and new never need memory together.
+  std::vector<std::vector<uint64_t>>().swap(slot_table);
+  checked_assign(slot_table, static_cast<uint64_t>(hash_file_count), std::vector<uint64_t>{},
+                 "c.a==NULL");
+  for (auto& row : slot_table)
+    checked_assign(row, static_cast<uint64_t>(hash_table_size), kEndOfChain, "NULL==r");
+  checked_assign(file_end, static_cast<uint64_t>(hash_file_count), int64_t{0}, "NULL==r");
 }
 
 void form_store_clear() {
@@ -143,10 +155,8 @@ void form_store_names(store_files& files) {
 }
 
 void form_store_close(store_files& files) {
-  for (std::FILE*& f : files.handle) {
-    if (f) std::fclose(f);
-    f = nullptr;
-  }
+  for (std::size_t i = 0; i < files.handle.size(); ++i)
+    checked_close(files.handle[i], files.name[i]);
 }
 
 void form_store_reopen(store_files& files) {
@@ -156,7 +166,7 @@ void form_store_reopen(store_files& files) {
   files.handle.resize(files.name.size(), nullptr);
   for (int32_t i = 0; i < hash_file_count; ++i) {
     const std::size_t fi = static_cast<std::size_t>(i);
-    if (files.handle[fi]) std::fclose(files.handle[fi]);
+    checked_close(files.handle[fi], files.name[fi]);
     // "w+b" empties the file and leaves it open for reading and update.
     files.handle[fi] = std::fopen(files.name[fi].c_str(), "w+b");
     if (!files.handle[fi]) store_file_failure("open", files.name[fi]);
@@ -164,11 +174,26 @@ void form_store_reopen(store_files& files) {
   form_store_clear();
 }
 
-void form_store_reopen() {
-  // Files added by a larger hash_file_count get their names here.
+namespace {
+
+// Files added by a larger hash_file_count get their names here.
+void name_form_files() {
   if (form_files.name.size() < static_cast<std::size_t>(hash_file_count))
     form_store_names(form_files);
+}
+
+}  // namespace
+
+void form_store_reopen() {
+  name_form_files();
   form_store_reopen(form_files);
+}
+
+bool store_clashes_with_input(const std::string& input) {
+  name_form_files();
+  for (int32_t i = 0; i < hash_file_count; ++i)
+    if (output_is_input(form_files.name[static_cast<std::size_t>(i)], input)) return true;
+  return false;
 }
 
 void form_store_reopen_wrapper(store_files& files) { form_store_reopen(files); }
@@ -196,6 +221,12 @@ void form_store_init(int count, uint32_t size) {
 
   form_store_close(form_files);
   form_store_names(form_files);
+  // The set-up empties every store file; one that is the menu's first input
+  // would lose it, so the program cannot start.
+  if (store_clashes_with_input(work_dir + default_input_name)) {
+    std::fflush(stdout);
+    std::exit(1);
+  }
   output_path = output_prefix + "RESULTS";
   slot_table_reshape();
   form_store_reopen(form_files);
@@ -214,7 +245,7 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
   const int32_t width = k + n;
   const int32_t bytes = row_byte_count(n);
   std::vector<uint8_t> out;
-  out.reserve(static_cast<std::size_t>(form_record_size(k, n, labels.mode)));
+  checked_reserve(out, static_cast<uint64_t>(form_record_size(k, n, labels.mode)), "NULL==r");
   put_u64(out, link);
   put_i32(out, k);
   put_i32(out, n);
@@ -253,7 +284,8 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
   if (get_i32(header + 12) != tr_flag) return -1;
 
   const int32_t width = k + n;
-  std::vector<uint8_t> field(4 * static_cast<std::size_t>(width));
+  std::vector<uint8_t> field;
+  checked_assign(field, 4 * static_cast<uint64_t>(width), uint8_t{0}, "NULL==r");
   read_exact(f, field.data(), field.size());
   for (int32_t j = 0; j < width; ++j)
     if (get_i32(field.data() + 4 * j) != labels.rows.a[0][j]) return -1;
@@ -266,7 +298,8 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
   }
 
   const int32_t bytes = row_byte_count(n);
-  std::vector<uint8_t> stored(static_cast<std::size_t>(bytes));
+  std::vector<uint8_t> stored;
+  checked_assign(stored, static_cast<uint64_t>(bytes), uint8_t{0}, "NULL==r");
   for (int32_t i = 1; i <= k; ++i) {
     read_exact(f, stored.data(), stored.size());
     for (int32_t b = 0; b < bytes; ++b)
@@ -328,7 +361,8 @@ int store_canonical_form(store_files& files, int mode) {
   // Pack each canonical row, mix it into the hash and keep its bytes.
   qmat_init(canon_row_bytes, m, n + 8, 2);
   const uint64_t cert = canon_cert;
-  std::vector<uint64_t> packed(static_cast<std::size_t>(words) + 1);
+  std::vector<uint64_t> packed;
+  checked_assign(packed, static_cast<uint64_t>(words) + 1, uint64_t{0}, "NULL==r");
   uint64_t g = 0;
   for (int32_t i = 1; i <= m; ++i) {
     std::fill(packed.begin(), packed.end(), 0);

@@ -20,7 +20,10 @@
 //   k x B bytes     canonical rows 1..k, coordinate j at bit (j - 1) mod 8 of
 //                   byte (j - 1) / 8, unused high bits 0
 // The mode is not stored: one run writes and compares under one mode.
-// File positions are 64-bit; every file operation is checked.
+// File positions are 64-bit; every file operation is checked, every write
+// flushed at once (a failed write ends the program with a message naming the
+// file, checked_write.h), and every buffer and the slot table are sized
+// through the memory layer.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +63,20 @@ extern uint32_t current_slot;
 extern form_label_record form_labels;
 extern qmat canon_row_bytes;  // row i (1..m): bytes of packed canonical row i at 1..8W
 
+// Name of the menu's first input file in work_dir.
+inline constexpr char default_input_name[] = "EXAM";
+
 // Guarded one-time set-up: sizes, the folder "RES_DIR<task_number>/",
-// the store files, output_path, the slot table, and a reset.
+// the store files, output_path, the slot table, and a reset. A store file
+// that is the same file as work_dir + default_input_name is refused before
+// any store file is opened: a console message and the end of the program
+// (status 1), since the reset would empty the input.
 void form_store_init(int count, uint32_t size);
+
+// True, after a console message naming both, when one of the
+// hash_file_count store files is the same file as `input`: the reset would
+// empty it. Every run asks before its reset.
+bool store_clashes_with_input(const std::string& input);
 
 // The reset every run calls first: every file emptied and reopened for
 // reading and update, then form_store_clear. The overload without files works

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "core/blocks.h"
+#include "core/file_checks.h"
+#include "core/text_format.h"
 #include "core/init.h"
 #include "core/records.h"
 #include "core/writers.h"
@@ -16,7 +17,7 @@ namespace {
 template <class Transform>
 void convert_file(const std::string& path, Transform transform) {
   init_globals();
-  std::FILE* input = std::fopen(path.c_str(), "r");
+  std::FILE* input = open_readable_file(path);
   if (input == nullptr) {
     std::printf("File with name %s do not exist\n", path.c_str());
     return;
@@ -24,7 +25,8 @@ void convert_file(const std::string& path, Transform transform) {
   const std::string output = path + "r";
   qmat block, result;
   int count = 0;
-  while (read_next_qmat(input, block)) {
+  block_reader blocks{input};
+  while (read_next_qmat(blocks, block)) {
     count += 1;
     block.number = count;
     int rows = 0;

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "core/blocks.h"
+#include "core/file_checks.h"
+#include "core/text_format.h"
 #include "core/console.h"
 #include "core/text_format.h"
 
@@ -15,7 +16,7 @@ namespace {
 int word_digits[kMaxBinaryWordLength];
 
 std::FILE* open_or_say(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = open_readable_file(path);
   if (f == nullptr) std::printf("File with name %s do not exist\n", path);
   return f;
 }
@@ -53,7 +54,8 @@ void check_rrr_in_rrr_new() {
   if (f == nullptr) return;
   qmat block;
   int last = 0, number = 0;
-  while (read_next_qmat(f, block)) {
+  block_reader blocks{f};
+  while (read_next_qmat(blocks, block)) {
     number += 1;
     std::printf(" %d \n", number);
     const int found = find_in_rrr_new(block, last);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_checks.h"
 #include "core/console.h"
 #include "tools/collect.h"
 
@@ -20,7 +21,7 @@ std::FILE* create_output(const std::string& path) {
 // Prints the part's path, then opens it; a missing part gets the message.
 std::FILE* open_part(const std::string& path) {
   std::printf("%s", path.c_str());
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = open_readable_file(path);
   if (f == nullptr) std::printf("File with name: %s  does not exist", path.c_str());
   return f;
 }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/blocks.h"
+#include "core/file_checks.h"
+#include "core/text_format.h"
 #include "core/console.h"
 #include "core/init.h"
 #include "core/records.h"
@@ -44,7 +45,7 @@ bool write_to_part(const qmat& block, std::vector<std::vector<uint32_t>>& counts
 
 void split_matrix_file(const std::string& path) {
   init_globals();
-  std::FILE* input = std::fopen(path.c_str(), "r");
+  std::FILE* input = open_readable_file(path);
   if (input == nullptr) {
     std::printf("File with name %s do not exist\n", path.c_str());
     return;
@@ -52,7 +53,8 @@ void split_matrix_file(const std::string& path) {
   std::vector<std::vector<uint32_t>> counts(kCountRows, std::vector<uint32_t>(kCountColumns, 0));
   qmat block;
   int number = 0;
-  while (read_next_qmat(input, block)) {
+  block_reader blocks{input};
+  while (read_next_qmat(blocks, block)) {
     number += 1;
     if (block.n < 0 || block.n >= kTotalsRow || block.m < 0 || block.m >= kCountColumns) {
       std::printf(" Block %d (%d x %d) is outside the table of sizes and is skipped\n", number,

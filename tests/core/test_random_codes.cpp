@@ -12,6 +12,7 @@
 
 #include "core/random_codes.h"
 #include "core/records.h"
+#include "support/death_output.h"
 #include "support/qmat_blocks.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
@@ -208,6 +209,47 @@ TEST(RandomCodes, BadParametersLeaveTheFileUntouched) {
   EXPECT_TRUE(gen_random_systematic("EXAM", 4, 3, 2, 1));
   EXPECT_TRUE(gen_random_quasicyclic("EXAM", 3, 3, 64, 1));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(RandomCodes, SizesPastTheLimitsAreRefusedBeforeTheFileIsOpened) {
+  const std::string original = "? 1 1 2\n1\n";
+  struct big {
+    bool quasi;
+    int n, k, q, num;
+    const char* message;
+  };
+  const char* kEntries = "could not be read back; no file written\n";
+  const char* kFile = "would pass 1024 MB; no file written\n";
+  const big cases[] = {
+      {true, 2147483647, 1, 2, 1, kEntries},      // one row of 2^31 - 1 columns
+      {true, 100000, 100000, 2, 1, kEntries},     // 10^10 entries
+      {false, 2147483647, 1, 2, 1, kEntries},
+      {false, 40000, 30000, 2, 1, kEntries},      // 1.2 * 10^9 entries
+      {false, 10, 3, 2, 2147483647, kFile},       // about 86 GB of small blocks
+      {false, 1001, 1000, 2, 1100, kFile},        // 1100 blocks of about 1 MB
+      {false, 1000, 500, 64, 800, kFile},         // comma rows take three characters an entry
+      {true, 2000, 1000, 2, 1000, kFile},
+  };
+  for (const big& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.k) + " " + std::to_string(c.num));
+    write_file("EXAM", original);
+    testing::internal::CaptureStdout();
+    const bool ok = c.quasi ? gen_random_quasicyclic("EXAM", c.n, c.k, c.q, c.num)
+                            : gen_random_systematic("EXAM", c.n, c.k, c.q, c.num);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(out.starts_with(" Invalid sizes: ")) << out;
+    EXPECT_TRUE(out.ends_with(c.message)) << out;
+    EXPECT_EQ(read_file("EXAM"), original);
+  }
+}
+
+TEST(RandomCodes, FailedWriteEndsTheProgramWithAMessage) {
+  EXPECT_EXIT(TO_STDERR(gen_random_systematic("/dev/full", 10, 3, 2, 4)),
+              ::testing::ExitedWithCode(1),
+              "^ Writing the file /dev/full failed: No space left on device\n$");
+  EXPECT_EXIT(TO_STDERR(gen_random_quasicyclic("/dev/full", 9, 3, 11, 2000)),
+              ::testing::ExitedWithCode(1), "^ Writing the file /dev/full failed");
 }
 
 TEST(RandomCodes, UnopenableFileIsReported) {

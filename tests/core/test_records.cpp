@@ -1,6 +1,9 @@
 // Matrix records: capacities, keep rules, mem modes and the growers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,9 @@ TEST(QmatShaping, ColumnCapacityIsRoundedUpToSixteen) {
       EXPECT_EQ(c.a[i], c.a.block[i].data() + 1);
     }
   }
+  // Near the int range the capacity is computed in 64 bits.
+  EXPECT_EQ(qmat_column_capacity(INT32_MAX), int64_t{1} << 31);
+  EXPECT_EQ(qmat_column_capacity(INT32_MAX - 16), (int64_t{1} << 31) - 16);
   qmat v = qmat_alloc_ptrs(3, 20, 2);  // pointer mode: ncap = n unrounded
   EXPECT_EQ(v.ncap, 20);
   EXPECT_EQ(v.mem, 3);
@@ -231,6 +237,52 @@ TEST(Growers, AddFixedStepsAndNeverMoveOrLoseRows) {
   EXPECT_EQ(w.b[2][-1], 6u);
   w.a[102][3] = 1;
   w.b[102][-1] = 1;
+}
+
+TEST(MemoryLayer, EveryAllocationFailureIsTriedTwiceThenReported) {
+  // Both kinds of failure are caught; the second attempt can succeed.
+  int calls = 0;
+  EXPECT_FALSE(try_twice([&] {
+    ++calls;
+    throw std::length_error("too long");
+  }));
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  EXPECT_TRUE(try_twice([&] {
+    if (++calls == 1) throw std::bad_alloc();
+  }));
+  EXPECT_EQ(calls, 2);
+  std::vector<int> fits;
+  checked_assign(fits, 3, 7, "v==NULL");
+  EXPECT_EQ(fits, (std::vector<int>{7, 7, 7}));
+  checked_reserve(fits, 100, "v==NULL");
+  EXPECT_GE(fits.capacity(), 100u);
+  // A size no vector can hold ends in the report, not in an abort.
+  EXPECT_EXIT(
+      {
+        std::vector<uint64_t> v;
+        checked_assign(v, UINT64_MAX / 2, uint64_t{0}, "v==NULL");
+      },
+      ::testing::ExitedWithCode(1), "cons_str: line [0-9]+: assertion failed: \\(v==NULL\\)");
+  EXPECT_EXIT(
+      {
+        std::vector<uint8_t> v;
+        checked_reserve(v, UINT64_MAX, "v==NULL");
+      },
+      ::testing::ExitedWithCode(1), "assertion failed: \\(v==NULL\\)");
+  // A column capacity past the int range is refused before any allocation.
+  EXPECT_EXIT(
+      {
+        qmat c;
+        qmat_init(c, 1, INT32_MAX, 2);
+      },
+      ::testing::ExitedWithCode(1), "cons_str: line [0-9]+: assertion failed: \\(r==NULL\\)");
+  EXPECT_EXIT(
+      {
+        qmat c;
+        qmat_init(c, 1, INT32_MAX - 14, 2);
+      },
+      ::testing::ExitedWithCode(1), "assertion failed: \\(r==NULL\\)");
 }
 
 TEST(RecordsDeathTest, WrongModeEndsTheRun) {

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/field.h"
 #include "core/text_format.h"
+#include "support/death_output.h"
 #include "support/qmat_blocks.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
@@ -52,6 +54,12 @@ TEST_F(TextFormat, ReadsEveryBlockForm) {
       {"a long row line is one row", "? 2 3 2\n" + long_row + "\n110\n", 2, "  ",
        {{0, 1, 1}, {1, 1, 0}}},
       {"last row without a line end", "? 1 3 7\n654", 7, "  ", {{6, 5, 4}}},
+      {"a carriage return right after 55 label characters is dropped",
+       "? 1 2 2" + std::string(55, 'y') + "\r\n01\n", 2, std::string(55, 'y'), {{0, 1}}},
+      {"a 56th label character is dropped with the rest", "? 1 2 2" + std::string(56, 'y') + "\n01\n",
+       2, std::string(55, 'y'), {{0, 1}}},
+      {"a long comma row tail without commas is ignored",
+       "? 1 2 5\n4,3," + std::string(100000, '9') + "\n", 5, "  ", {{4, 3}}},
   };
   for (const good_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,12 +133,73 @@ TEST_F(TextFormat, EveryBlockFaultEndsTheRunWithItsReport) {
       {"q = 1", "? 1 1 1\n0\n", "\\(q not supported\\)"},
       {"q = 0", "? 1 1 0\n0\n", "\\(q not supported\\)"},
       {"too many entries", "? 100000 100000 2\n", "\\(\\(m\\*n\\)>\\(1<<30\\)\\)"},
+      // The whole line counts, however long: its tail is read, not kept.
+      {"a comma in a long row tail", "? 1 2 2\n1,0," + std::string(100000, 'x') + ",\n",
+       "\\(\\(com>0\\)&&\\(com!=n\\)\\)"},
+      {"commas after a digit row", "? 1 2 2\n01" + std::string(100000, ' ') + ",,,\n",
+       "\\(\\(com>0\\)&&\\(com!=n\\)\\)"},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string pattern = std::string("kodra file cons_str: line [0-9]+: assertion failed: ") +
                                 c.condition;
     EXPECT_EXIT(read_qmat_blocks(c.text), ::testing::ExitedWithCode(1), pattern);
+  }
+}
+
+TEST_F(TextFormat, BlockReaderCountsBlocksAndLines) {
+  // Line 1: text; the header of block 1 is split over lines 2 and 3; block 2
+  // has CRLF line ends and starts on line 6; block 3 has a '?' in its label.
+  const std::string text =
+      "free text\n?\n1 2 2 one\n01\n? 1 1 2\r\n1\r\n\n? 1 1 3 what?\n2\nEND\n";
+  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  block_reader in{f};
+  qmat record;
+  std::vector<std::pair<int, long long>> seen;  // ordinal, line after the block
+  while (read_next_qmat(in, record)) seen.push_back({in.blocks, static_cast<long long>(in.line)});
+  std::fclose(f);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, long long>>{{1, 5}, {2, 7}, {3, 10}}));
+  EXPECT_EQ(in.blocks, 3);
+  EXPECT_EQ(in.line, 11);  // after the last line end
+  EXPECT_EQ(record.label, " what?");
+  EXPECT_EQ(qmat_entries(record), (std::vector<std::vector<int>>{{2}}));
+}
+
+struct placed_fault {
+  const char* what;
+  std::string text;
+  const char* console;  // the console line before "ERROR" (a regex)
+};
+
+TEST_F(TextFormat, FaultOfABlockNamesItsOrdinalAndFirstLine) {
+  const std::string good = "? 1 1 2\n1\n";
+  const std::vector<placed_fault> cases = {
+      {"header", good + "\n? 1 x 2\n", " Matrix block 2 at line 4: the header does not start with "
+                                        "three numbers m n q\n"},
+      {"sizes", good + good + "? 0 3 2\n", " Matrix block 3 at line 5: 0 rows and 3 columns\n"},
+      {"field", "?\n\n1 1 6\n0\n", " Matrix block 1 at line 1: no field with 6 elements\n"},
+      {"end of file", good + "? 2 2 2\n01\n", " Matrix block 2 at line 3: the file ends before "
+                                               "row 2 of 2\n"},
+      {"comma count", good + "? 2 2 2 x\n01\n0,\n", " Matrix block 2 at line 3: row 2 has 1 "
+                                                     "commas; a row has none or 2\n"},
+      {"short digit row", good + "? 1 3 2\n01\n", " Matrix block 2 at line 3: row 1 has 2 "
+                                                   "characters, fewer than 3\n"},
+      {"character", good + "? 1 3 3\n013\n", " Matrix block 2 at line 3: row 1 holds a character "
+                                              "that is not a digit below 3\n"},
+      {"comma entry", good + "? 1 2 11\n70,0,\n", " Matrix block 2 at line 3: row 1 has an entry "
+                                                   "of 65 or more\n"},
+  };
+  for (const placed_fault& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(TO_STDERR({
+                  std::FILE* f = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+                  block_reader in{f};
+                  qmat record;
+                  while (read_next_qmat(in, record)) {
+                  }
+                }),
+                ::testing::ExitedWithCode(1),
+                std::string("^") + c.console + "ERROR\nkodra file cons_str: line [0-9]+: ");
   }
 }
 

@@ -19,6 +19,7 @@
 #include "core/shared_state.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
+#include "support/death_output.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -429,13 +430,38 @@ TEST_F(StoreTest, PositionsPastTwoGigabytes) {
 
 // ---- Failures: a clear message or the assertion report, never a crash ----
 
-// Console messages go to standard output; the death tests read standard error.
-#define TO_STDERR(statement) \
-  do {                       \
-    std::fflush(stdout);     \
-    dup2(2, 1);              \
-    statement;               \
-  } while (0)
+TEST_F(StoreTest, StoreFileThatIsTheInputIsFoundBeforeTheReset) {
+  open_store(3, 1000);
+  { std::ofstream("RES_DIR0/data") << "? 1 1 2\n1\n"; }
+  fs::remove("RES_DIR0/comp_file2");
+  fs::create_symlink("data", "RES_DIR0/comp_file2");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(store_clashes_with_input("RES_DIR0/data"));
+  EXPECT_TRUE(store_clashes_with_input("RES_DIR0/./comp_file0"));
+  EXPECT_FALSE(store_clashes_with_input("RES_DIR0/other"));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            " The file RES_DIR0/comp_file2 is the input file RES_DIR0/data; nothing is written\n"
+            " The file RES_DIR0/comp_file0 is the input file RES_DIR0/./comp_file0; nothing is "
+            "written\n");
+  // Files past hash_file_count are not reset, so they cannot clash.
+  EXPECT_FALSE(store_clashes_with_input("RES_DIR0/comp_file5"));
+  fs::remove("RES_DIR0/comp_file2");
+  form_store_reopen();
+  EXPECT_EQ(read_file("RES_DIR0/data"), "? 1 1 2\n1\n");
+}
+
+TEST_F(StoreTest, FailedWriteEndsTheRunWithAMessageNamingTheFile) {
+  open_store(1, 1);
+  fs::remove("RES_DIR0/comp_file0");
+  fs::create_symlink("/dev/full", "RES_DIR0/comp_file0");
+  form_store_reopen();
+  set_form({"1"});
+  EXPECT_EXIT(TO_STDERR(store()), ::testing::ExitedWithCode(1),
+              "^ Writing the file RES_DIR0/comp_file0 failed: No space left on device\n$");
+  fs::remove("RES_DIR0/comp_file0");
+  form_store_reopen();
+}
 
 TEST_F(StoreTest, UnusableFolderEndsTheRunWithAMessage) {
   // A regular file where the working folder should be. The set-up runs once

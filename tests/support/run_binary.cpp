@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +17,12 @@
 
 namespace kodra {
 
-run_result run_binary(const std::string& program, const std::string& dir,
-                      const std::string& input, double timeout_seconds) {
+namespace {
+
+// The child's address space is limited to `address_space_bytes` when it is
+// not 0.
+run_result run_child(const std::string& program, const std::string& dir, const std::string& input,
+                     double timeout_seconds, uint64_t address_space_bytes) {
   // Standard input and both outputs go through files in the folder's parent
   // temporary area, so a large output never blocks the child on a pipe.
   const temp_dir io;
@@ -34,6 +39,10 @@ run_result run_binary(const std::string& program, const std::string& dir,
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (address_space_bytes != 0) {
+      const rlimit limit{address_space_bytes, address_space_bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -60,6 +69,19 @@ run_result run_binary(const std::string& program, const std::string& dir,
   result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;
+}
+
+}  // namespace
+
+run_result run_binary(const std::string& program, const std::string& dir,
+                      const std::string& input, double timeout_seconds) {
+  return run_child(program, dir, input, timeout_seconds, 0);
+}
+
+run_result run_binary_limited(const std::string& program, const std::string& dir,
+                              const std::string& input, uint64_t address_space_bytes,
+                              double timeout_seconds) {
+  return run_child(program, dir, input, timeout_seconds, address_space_bytes);
 }
 
 std::string make_temp_dir() {

@@ -2,6 +2,7 @@
 // what it wrote, for the end-to-end tests of the built binary.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kodra {
@@ -17,6 +18,12 @@ struct run_result {
 // standard input; the process is killed after `timeout_seconds`.
 run_result run_binary(const std::string& program, const std::string& dir,
                       const std::string& input, double timeout_seconds = 300.0);
+
+// As run_binary, with the child's address space limited (setrlimit
+// RLIMIT_AS), for the cases of exhausted memory.
+run_result run_binary_limited(const std::string& program, const std::string& dir,
+                              const std::string& input, uint64_t address_space_bytes,
+                              double timeout_seconds = 300.0);
 
 // A fresh folder under the system's temporary folder; removed by the caller
 // with remove_tree.

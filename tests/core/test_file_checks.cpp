@@ -1,0 +1,87 @@
+// The checks a run makes on its input and on the files it would write: what
+// counts as a regular readable file, and when two names are one file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/file_checks.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
+
+namespace kodra {
+namespace {
+
+namespace fs = std::filesystem;
+
+using FileChecks = scratch_dir_test;
+
+TEST_F(FileChecks, OnlyRegularFilesAreReadableInputs) {
+  write_file("plain", "? 1 1 2\n1\n");
+  write_file("empty", "");
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  fs::create_symlink("plain", "link");
+  fs::create_symlink("folder", "folder_link");
+  fs::create_symlink("gone", "dangling");
+  const struct {
+    const char* path;
+    bool readable;
+  } cases[] = {
+      {"plain", true},       {"empty", true},         {"link", true},    {"./plain", true},
+      {"folder", false},     {"folder_link", false},  {".", false},      {"fifo", false},
+      {"dangling", false},   {"missing", false},      {"", false},       {"/dev/null", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_readable_file(c.path), c.readable) << c.path;
+}
+
+TEST_F(FileChecks, SameFileUnderEveryName) {
+  write_file("a", "same text");
+  write_file("b", "same text");  // equal bytes, another file
+  fs::create_symlink("a", "a_link");
+  fs::create_hard_link("a", "a_hard");
+  fs::create_directory("d");
+  const struct {
+    const char* x;
+    const char* y;
+    bool same;
+  } cases[] = {
+      {"a", "a", true},       {"a", "a_link", true},  {"a_hard", "a_link", true},
+      {"a", "./d/../a", true}, {"a", "b", false},      {"a", "missing", false},
+      {"missing", "missing", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(same_file(c.x, c.y), c.same) << c.x << " " << c.y;
+}
+
+TEST_F(FileChecks, OutputThatIsTheInputIsRefusedWithAMessage) {
+  write_file("in", "x");
+  fs::create_symlink("in", "in_r");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(output_is_input("in_r", "in"));
+  EXPECT_FALSE(output_is_input("other_r", "in"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " The file in_r is the input file in; nothing is written\n");
+}
+
+TEST_F(FileChecks, RunInputThatIsNoFileGivesTheRunsMessageAndItsPause) {
+  write_file("plain", "? 1 1 2\n1\n");
+  fs::create_directory("folder");
+  write_file("answers", "first second\n");
+  ASSERT_NE(std::freopen("answers", "r", stdin), nullptr);
+  testing::internal::CaptureStdout();
+  std::FILE* f = open_run_input("plain");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), '?');
+  std::fclose(f);
+  EXPECT_EQ(open_run_input("folder"), nullptr);
+  EXPECT_EQ(open_run_input("missing"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "File with name folder do not existFile with name missing do not exist");
+  // Each refusal took one word from the console.
+  EXPECT_EQ(std::fgetc(stdin), '\n');
+}
+
+}  // namespace
+}  // namespace kodra
