@@ -146,7 +146,7 @@ bool run_gap() {
   const std::string script = dir + "/spectra.g", out = dir + "/out.txt";
   {
     std::ofstream g(script);
-    g << "SizeScreen([4096, 24]);;\nif LoadPackage(\"guava\") <> true then Print(\"NOGUAVA\\n\"); QUIT; fi;\n";
+    g << "SizeScreen([4096, 24]);;\nok := LoadPackage(\"guava\");;\nif ok <> true then Print(\"NOGUAVA\\n\"); fi;\n";
     for (std::size_t i = 0; i < gap_codes().size(); ++i) {
       const bench_code& c = gap_codes()[i];
       // Element e of the system's numbering as a GAP field element: primes

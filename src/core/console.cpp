@@ -137,6 +137,13 @@ void console_drop_char() {
   (void)std::getchar();
 }
 
+void console_drop_line_end() {
+  std::fflush(stdout);
+  int ch = std::getchar();
+  while (ch != EOF && ch != '\n' && std::isspace(ch)) ch = std::getchar();
+  if (ch != EOF && ch != '\n') std::ungetc(ch, stdin);
+}
+
 int read_int_between(int a, int b) {
   int64_t value = -1;
   bool first = true;

@@ -31,6 +31,12 @@ std::string console_read_word();
 // Reads and drops one character; nothing at the end of the input.
 void console_drop_char();
 
+// After a number read by console_menu_choice: drops the blanks after it and
+// the line end when nothing else is on the line, so the next line-based
+// prompt does not meet an empty line; a further token (an answer typed ahead
+// on the same line) stays unread.
+void console_drop_line_end();
+
 // Ends the program at the end of the input, after closing the results file.
 [[noreturn]] void console_end_of_input(int status);
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/checked_write.h"
+#include "core/console.h"
 #include "core/field.h"
 
 namespace kodra {
@@ -225,6 +226,13 @@ bool gen_random_sizes(int a, int b, int q, int num) {
   }
   checked_close(f, path);
   return true;
+}
+
+void read_random_parameters(int& n, int& k, int& q, int& num) {
+  std::printf(" Enter n k q num ");
+  if (console_read_int(n) && console_read_int(k) && console_read_int(q) &&
+      console_read_int(num))
+    console_drop_char();
 }
 
 }  // namespace kodra

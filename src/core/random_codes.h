@@ -22,6 +22,13 @@ bool gen_random_systematic(const std::string& path, int n, int k, int q, int num
 bool gen_random_with_ones(const std::string& path, int n, int k, int q, int num);   // column k+1 ones
 bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int num); // [I | C_2 .. C_b]
 
+// The dialog of the menus' random-code items: " Enter n k q num ", then
+// " %d %d %d %d" into n, k, q, num. The reads stop at the first text that is
+// not a number, and every value not read keeps its previous value. The line
+// end is dropped after four numbers (a failed read has dropped the line).
+// The writers above check the values.
+void read_random_parameters(int& n, int& k, int& q, int& num);
+
 // Every entry random; file "n_k.q" in the current folder.
 bool gen_random_matrices_named(int n, int k, int q, int num);
 // Random sizes: rows 1 + rand() % b, columns 1 + rand() % a; file "a_b.q".

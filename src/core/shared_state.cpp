@@ -22,6 +22,8 @@ double elapsed_time = 0.0;
 std::FILE* results_file = nullptr;
 std::string output_path;
 
+std::string work_dir;
+
 uint8_t real_aut_mode = 0;
 uint8_t class_mode = 0;
 uint8_t partial_candidate = 0;

@@ -76,6 +76,12 @@ extern double elapsed_time;      // seconds spent on the last code or matrix
 extern std::FILE* results_file;  // open results file of the current run, or null
 extern std::string output_path;  // its name
 
+// ---- Working folder of the program the user is in ----
+// With its '/': "RES_DIR0/" for the equivalence program (task_number 0),
+// "RES_DIR/" for the weights-and-distance and the generation programs. Each
+// program sets it when its menu starts; it prefixes the names they build.
+extern std::string work_dir;
+
 // ---- Mode flags of the engines and programs ----
 extern uint8_t real_aut_mode;          // 0 normal incidence form, else real-automorphism form
 extern uint8_t class_mode;             // generation expands a parent below level 100

@@ -100,7 +100,8 @@ struct block_header {
   int32_t m = 0, n = 0, q = 0;
 };
 
-block_header read_block_header(source& in, const block_place& at) {
+// With `empty_ok`, m = 0 passes (a block without rows).
+block_header read_block_header(source& in, const block_place& at, bool empty_ok = false) {
   block_header h;
   if (!read_header_number(in, h.m) || !read_header_number(in, h.n) ||
       !read_header_number(in, h.q)) {
@@ -108,7 +109,7 @@ block_header read_block_header(source& in, const block_place& at) {
     std::printf("the header does not start with three numbers m n q\n");
     KODRA_FAIL(kUnit, "header not readable");
   }
-  if (h.m < 1 || h.n < 1) {
+  if (h.m < (empty_ok ? 0 : 1) || h.n < 1) {
     print_place(at);
     std::printf("%d rows and %d columns\n", h.m, h.n);
     KODRA_FAIL(kUnit, "(m<1)||(n<1)");
@@ -259,9 +260,12 @@ void switch_field(int32_t q) {
   if (!set_field(q)) KODRA_FAIL(kUnit, "q not supported");
 }
 
-void read_block(source& in, const block_place& at, qmat& record) {
-  const block_header h = read_block_header(in, at);
+// False, with the header line read and nothing else changed, for a block of
+// 0 rows (only with `empty_ok`).
+bool read_block(source& in, const block_place& at, qmat& record, bool empty_ok = false) {
+  const block_header h = read_block_header(in, at, empty_ok);
   std::string label = read_label(in);
+  if (h.m == 0) return false;
 
   // Check every row before the record or the field tables change.
   const int64_t total = static_cast<int64_t>(h.m) * h.n;
@@ -282,6 +286,7 @@ void read_block(source& in, const block_place& at, qmat& record) {
     uint8_t* row = record.a[i];
     for (int32_t j = 1; j <= h.n; ++j) row[j] = values[next++];
   }
+  return true;
 }
 
 // Old-reader rows: n single characters per row, a digit gives its value and
@@ -339,7 +344,7 @@ bool read_next_qmat(block_reader& in, qmat& record) {
   in.line += text.newlines;
   if (ch == EOF) return false;
   text.newlines = 0;
-  read_block(text, block_place{in.blocks + 1, in.line}, record);
+  in.empty = !read_block(text, block_place{in.blocks + 1, in.line}, record, in.empty_ok);
   in.line += text.newlines;
   in.blocks += 1;
   return true;

@@ -40,6 +40,12 @@ struct block_reader {
   std::FILE* f = nullptr;
   int32_t blocks = 0;  // blocks read so far: the ordinal of the last one
   int64_t line = 1;    // line of the next unread character
+  // Set by the caller: a block whose header gives 0 rows (n >= 1 and a field
+  // size as for any block) is no fault. Its header line is read, `empty` is
+  // set and the record and the field tables are left as they were, so the
+  // caller can skip the block and go on.
+  bool empty_ok = false;
+  bool empty = false;  // the last block read had 0 rows (only with empty_ok)
 };
 
 // Skips the text up to the next '?' and reads the block after it into

@@ -9,3 +9,5 @@
 #include "distance/spectrum.h"
 #include "distance/fromall.h"
 #include "distance/transform.h"
+#include "distance/moments.h"
+#include "distance/weights.h"

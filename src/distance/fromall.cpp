@@ -17,6 +17,7 @@ bool generatingset_fromall(const qmat& code) {
   // The trim basis is as tall as the list: two arrays of every codeword.
   if (!all_codewords_fit(code, 2)) return false;
   if (!all_codewords_sorted_by_weight(code)) return false;
+  if (infsettv.nwords == 0) return true;  // rank 0: nothing to choose
   if (word_packing) {
     wmat basis;
     generatingset_trim_w(basis, codeword_store);
@@ -43,7 +44,7 @@ bool generatingset_fromall_inv(const qmat& code) {
   wmat basis;
   int64_t w = -1;
   int r = 0;
-  const int K = mata(1).k;
+  const int K = infsettv.k[1];  // the rank of the generator
   infsettv.nused = 0;
   infsettv.nwords = 0;
   auto weight = [&](int64_t row) { return static_cast<int64_t>(S.a[static_cast<int>(row)][0]); };

@@ -47,21 +47,14 @@ void show_menu(const std::string& input_path) {
   std::printf("    Choose: ");
 }
 
-// " %d %d %d %d" into n, k, q, num: the reads stop at the first text that is
-// not a number, and every value not read keeps its previous value. The line
-// end is dropped after four numbers (a failed read has dropped the line).
-void read_random_parameters(int& n, int& k, int& q, int& num) {
-  std::printf(" Enter n k q num ");
-  if (console_read_int(n) && console_read_int(k) && console_read_int(q) &&
-      console_read_int(num))
-    console_drop_char();
-}
-
 }  // namespace
 
 void equivalence_menu() {
   init_globals();
   form_store_init(11, 30000);
+  // The other programs of the launcher work in RES_DIR/: this one takes its
+  // own folder back at every start, so its files never land in theirs.
+  work_dir = output_prefix;
 
   print_flags[0] = 1;
   print_flags[30] = 1;

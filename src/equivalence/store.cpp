@@ -21,7 +21,6 @@ namespace kodra {
 
 static_assert(sizeof(off_t) == 8, "store file positions need a 64-bit off_t");
 
-std::string work_dir;
 std::string output_prefix;
 int32_t hash_file_count = 11;
 uint32_t hash_table_size = 555555;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/shared_state.h"
 
 namespace kodra {
 
@@ -48,8 +49,10 @@ struct form_label_record {
   int32_t mode = 2;
 };
 
-extern std::string work_dir;       // "RES_DIR0/" after the first form_store_init
-extern std::string output_prefix;  // the working folder built by form_store_init
+// The equivalence program's working folder "RES_DIR0/" (RES_DIR<task_number>/),
+// built by form_store_init; work_dir (core/shared_state.h) is set to it there
+// and at every start of the equivalence menu.
+extern std::string output_prefix;
 extern int32_t hash_file_count;    // 11 at start; valid 1..11
 extern uint32_t hash_table_size;   // 555555 at start; valid 1 and more
 

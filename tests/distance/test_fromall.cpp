@@ -25,23 +25,6 @@ void use_field(int q, bool packed, bool pairinv) {
   pair_invariant_option = pairinv;
 }
 
-// Row r of the store as field elements 0..n-1.
-std::vector<int> stored_word(int64_t r, int n, int q) {
-  std::vector<int> x(static_cast<std::size_t>(n), 0);
-  for (int j = 1; j <= n; ++j) {
-    if (word_packing) {
-      const uint64_t bit = uint64_t{1} << ((j - 1) % 64);
-      const int w = 1 + (j - 1) / 64;
-      const bool a = codeword_store.a[static_cast<int>(r)][w] & bit;
-      const bool b = q == 2 ? false : (codeword_store.b[static_cast<int>(r)][w] & bit) != 0;
-      x[j - 1] = q == 2 ? a : (q == 3 ? (a && b ? 0 : (a ? 1 : 2)) : a + 2 * b);
-    } else {
-      x[j - 1] = dmatq.a[static_cast<int>(r)][j];
-    }
-  }
-  return x;
-}
-
 int weight(const std::vector<int>& x) {
   int w = 0;
   for (int v : x) w += v != 0;
@@ -51,7 +34,7 @@ int weight(const std::vector<int>& x) {
 Rows stored_rows(int n, int q) {
   Rows S;
   const int m = word_packing ? codeword_store.m : dmatq.m;
-  for (int64_t r = 1; r <= m; ++r) S.push_back(stored_word(r, n, q));
+  for (int64_t r = 1; r <= m; ++r) S.push_back(kodra_test::stored_word(r, n, q));
   return S;
 }
 
@@ -147,7 +130,7 @@ TEST_F(FromAll, PairInvariantBatchesAreOrderedAndMarkedClassesSpan) {
         }
         if (codeword_store.b[r][-1] != 0) {
           EXPECT_EQ(codeword_store.b[r][-1], codeword_store.b[r][0]);
-          marked.push_back(stored_word(r, code.n, q));
+          marked.push_back(kodra_test::stored_word(r, code.n, q));
         }
       }
       EXPECT_EQ(marked.empty() ? 0 : kodra_test::rank_of(marked, q), kodra_test::rank_of(G, q))

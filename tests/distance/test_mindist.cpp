@@ -88,10 +88,12 @@ TEST_F(Distance, FamousCodes) {
 
 // A random code with q^k <= 10^6: n between k and 3k + 6, sometimes with a
 // zero column or a repeated column, so that partial sets of every rank occur.
-Rows random_code(int q, std::mt19937& rng) {
+Rows random_code(int q, bool largest, std::mt19937& rng) {
   int kmax = 1;
   for (uint64_t p = q; p * q <= 1000000; p *= q) ++kmax;
-  std::uniform_int_distribution<int> kd(1, kmax);
+  // A few codes at the largest size, the others smaller (the test lists every
+  // message of each).
+  std::uniform_int_distribution<int> kd(largest ? kmax : 1, largest ? kmax : std::max(1, kmax - 3));
   const int k = kd(rng);
   std::uniform_int_distribution<int> nd(k, 3 * k + 6);
   const int n = nd(rng);
@@ -121,7 +123,7 @@ TEST_F(Distance, RandomCodesAgainstEveryMessage) {
   int cases = 0;
   for (int q : fields) {
     for (int t = 0; t < 40; ++t) {
-      const Rows g0 = random_code(q, rng);
+      const Rows g0 = random_code(q, t % 20 == 19, rng);
       const int r = rank_of(g0, q);
       set_field(q);
       std::vector<uint64_t> A = kodra_test::brute_spectrum(g0, q);

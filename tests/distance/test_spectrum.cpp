@@ -4,6 +4,7 @@
 // refusal of codes whose codewords cannot be stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -14,6 +15,7 @@
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "distance/fromall.h"
 #include "distance/spectrum.h"
 #include "distance/transform.h"
 #include "support/codes.h"
@@ -38,30 +40,6 @@ std::vector<uint64_t> enumerated(const Rows& G, int q, bool packed) {
   qmat code = kodra_test::code_from_rows(G, q);
   spectrum_count(code);
   return aspec(code.n);
-}
-
-// Row r of the store as field elements 1..n (index 0 unused).
-std::vector<int> stored_word(int64_t r, int n, int q) {
-  std::vector<int> x(static_cast<std::size_t>(n) + 1, 0);
-  for (int j = 1; j <= n; ++j) {
-    if (word_packing) {
-      const int w = 1 + (j - 1) / 64;
-      const uint64_t bit = uint64_t{1} << ((j - 1) % 64);
-      const bool a = codeword_store.a[static_cast<int>(r)][w] & bit;
-      const bool b = q == 2 ? false : (codeword_store.b[static_cast<int>(r)][w] & bit) != 0;
-      if (q == 2) x[j] = a;
-      else if (q == 3) x[j] = a && b ? 0 : (a ? 1 : 2);
-      else x[j] = a + 2 * b;
-    } else {
-      x[j] = dmatq.a[static_cast<int>(r)][j];
-    }
-  }
-  return x;
-}
-
-uint64_t stored_weight(int64_t r) {
-  if (word_packing) return codeword_store.a[static_cast<int>(r)][0];
-  return static_cast<uint64_t>(dmatq.a[static_cast<int>(r)][-1]) * 256 + dmatq.a[static_cast<int>(r)][0];
 }
 
 class Spectrum : public scratch_dir_test {
@@ -113,29 +91,12 @@ TEST_F(Spectrum, FamousCodesInBothStoreModes) {
   }
 }
 
-// Random generators with zero, repeated and scaled columns and sometimes
-// dependent rows, and lengths around the 64-bit word boundary.
-Rows awkward_random_code(int q, std::mt19937& rng) {
-  std::uniform_int_distribution<int> kd(1, q <= 3 ? 7 : (q <= 5 ? 5 : 4)), coin(0, 5), e(1, q - 1);
-  const std::vector<int> lengths = {1, 3, 7, 12, 17, 63, 64, 65, 130};
-  const int k = kd(rng), n = lengths[std::uniform_int_distribution<std::size_t>(0, lengths.size() - 1)(rng)];
-  Rows G = kodra_test::random_rows(k, n, q, rng);
-  if (coin(rng) == 0)
-    for (auto& row : G) row[0] = 0;
-  if (n >= 3 && coin(rng) <= 1) {
-    const int s = e(rng);
-    for (auto& row : G) row[1] = gf_mul[s][row[0]];
-  }
-  if (k >= 2 && coin(rng) == 0) G[k - 1] = G[0];
-  return G;
-}
-
 TEST_F(Spectrum, EnumerationAndTransformAgreeOnRandomCodes) {
   std::mt19937 rng(4111);
   for (int q : {2, 3, 4, 5, 7}) {
     for (int trial = 0; trial < 100; ++trial) {
       use_field(q, trial % 2 == 0);
-      const Rows G = awkward_random_code(q, rng);
+      const Rows G = kodra_test::awkward_random_rows(q, {1, 3, 7, 12, 17, 63, 64, 65, 130}, rng);
       const int k = static_cast<int>(G.size()), n = static_cast<int>(G[0].size());
       const int r = kodra_test::rank_of(G, q);
       qmat code = kodra_test::code_from_rows(G, q);
@@ -180,13 +141,8 @@ TEST_F(Spectrum, MacWilliamsBetweenRandomCodesAndDuals) {
       const Rows G = kodra_test::dual_rows(H, q);
       const int k = static_cast<int>(G.size());
       if (k == 0 || k == n) continue;
-      auto true_counts = [&](std::vector<uint64_t> a) {
-        for (std::size_t w = 1; w < a.size(); ++w) a[w] *= static_cast<uint64_t>(q - 1);
-        a[0] = 1;
-        return a;
-      };
-      const auto A = true_counts(enumerated(G, q, trial % 2 == 0));
-      const auto B = true_counts(enumerated(H, q, trial % 2 == 1));
+      const auto A = kodra_test::true_counts(enumerated(G, q, trial % 2 == 0), q);
+      const auto B = kodra_test::true_counts(enumerated(H, q, trial % 2 == 1), q);
       EXPECT_EQ(kodra_test::macwilliams_dual(A, n, q, k), B) << "q " << q << " trial " << trial;
     }
   }
@@ -200,7 +156,7 @@ void check_sorted_store(const Rows& G, int q, bool packed) {
   const int n = code.n;
   ASSERT_TRUE(spectrum_save(code));
   std::vector<std::vector<int>> produced;
-  for (int64_t r = 1; r <= infsettv.nwords; ++r) produced.push_back(stored_word(r, n, q));
+  for (int64_t r = 1; r <= infsettv.nwords; ++r) produced.push_back(kodra_test::stored_word(r, n, q));
   ASSERT_TRUE(all_codewords_sorted_by_weight(code));
   const int64_t N = infsettv.nwords;
   EXPECT_EQ(word_packing ? codeword_store.m : dmatq.m, N);
@@ -210,40 +166,35 @@ void check_sorted_store(const Rows& G, int q, bool packed) {
   // Stable: the words of each weight in their order of production.
   std::vector<std::vector<int>> expected_order;
   for (int w = 0; w <= n; ++w)
-    for (const auto& x : produced) {
-      int wt = 0;
-      for (int j = 1; j <= n; ++j) wt += x[j] != 0;
-      if (wt == w) expected_order.push_back(x);
-    }
+    for (const auto& x : produced)
+      if (std::count_if(x.begin(), x.end(), [](int e) { return e != 0; }) == w) expected_order.push_back(x);
   std::set<std::vector<int>> normal_forms;
   int64_t last_of_weight = 0;
   for (int64_t r = 1; r <= N; ++r) {
-    const auto x = stored_word(r, n, q);
+    const auto x = kodra_test::stored_word(r, n, q);
     EXPECT_EQ(x, expected_order[static_cast<std::size_t>(r - 1)]) << "row " << r;
     int wt = 0, lead = 0;
-    for (int j = 1; j <= n; ++j) {
-      wt += x[j] != 0;
-      if (lead == 0 && x[j] != 0) lead = x[j];
+    for (int e : x) {
+      wt += e != 0;
+      if (lead == 0 && e != 0) lead = e;
     }
-    EXPECT_EQ(stored_weight(r), static_cast<uint64_t>(wt));
+    EXPECT_EQ(kodra_test::stored_weight(r), static_cast<uint64_t>(wt));
     EXPECT_GT(wt, 0);
     // Distinct up to scalars, and in the row space.
     std::vector<int> nf(x);
-    for (int j = 1; j <= n; ++j) nf[j] = gf_mul[gf_inv[lead]][x[j]];
+    for (int& e : nf) e = gf_mul[gf_inv[lead]][e];
     EXPECT_TRUE(normal_forms.insert(nf).second) << "row " << r << " repeats a class";
     Rows plus = G;
-    plus.push_back(std::vector<int>(x.begin() + 1, x.end()));
+    plus.push_back(x);
     EXPECT_EQ(kodra_test::rank_of(plus, q), kodra_test::rank_of(G, q));
-    if (r == N || stored_weight(r + 1) != static_cast<uint64_t>(wt)) {
+    if (r == N || kodra_test::stored_weight(r + 1) != static_cast<uint64_t>(wt)) {
       EXPECT_EQ(infsettv.Bspec[wt], static_cast<uint64_t>(r)) << "weight " << wt;
       last_of_weight = r;
     }
   }
   EXPECT_EQ(last_of_weight, N);
   EXPECT_EQ(infsettv.Bspec[0], 0u);
-  for (int w = 1; w <= n; ++w) {
-    if (infsettv.Aspec[w] == 0) EXPECT_EQ(infsettv.Bspec[w], 0u);
-  }
+  for (int w = 1; w <= n; ++w) EXPECT_TRUE(infsettv.Aspec[w] != 0 || infsettv.Bspec[w] == 0) << "weight " << w;
 }
 
 TEST_F(Spectrum, SortByWeightIsStableAndComplete) {
@@ -268,7 +219,7 @@ TEST_F(Spectrum, OldSortLeavesTheByteRowCount) {
   ASSERT_TRUE(all_codewords_sorted_old(code));
   EXPECT_EQ(infsettv.nwords, 6);
   EXPECT_EQ(dmatq.m, 31);
-  for (int64_t r = 2; r <= 6; ++r) EXPECT_LE(stored_weight(r - 1), stored_weight(r));
+  for (int64_t r = 2; r <= 6; ++r) EXPECT_LE(kodra_test::stored_weight(r - 1), kodra_test::stored_weight(r));
   ASSERT_TRUE(all_codewords_sorted_by_weight(code));
   EXPECT_EQ(dmatq.m, 6);
 }
@@ -353,6 +304,18 @@ TEST_F(Spectrum, CodesWithoutNonZeroWords) {
     EXPECT_EQ(aspec(4), std::vector<uint64_t>(5, 0));
     zero.extra = 3;
     EXPECT_EQ(mindist_atleast_required_full(zero), 0);  // rank 0 below k = 2
+    EXPECT_TRUE(generatingset_fromall(zero));
+    EXPECT_EQ(word_packing ? codeword_store.m : dmatq.m, 0);
+
+    qmat no_rows;  // four coordinates, no generator row
+    qmat_init(no_rows, 1, 4, 3);
+    no_rows.m = no_rows.k = 0;
+    ASSERT_TRUE(all_codewords_sorted_by_weight(no_rows));
+    EXPECT_EQ(infsettv.nwords, 0);
+    EXPECT_EQ(aspec(4), std::vector<uint64_t>(5, 0));
+    EXPECT_EQ(mindist_atleast_required_full(no_rows), 1);
+    EXPECT_TRUE(generatingset_fromall(no_rows));
+    EXPECT_TRUE(!word_packing || generatingset_fromall_inv(no_rows));
   }
 }
 

@@ -24,13 +24,6 @@ std::vector<uint64_t> transform_spectrum(const Rows& G, int q) {
   return std::vector<uint64_t>(infsettv.Bspec.begin(), infsettv.Bspec.begin() + code.n + 1);
 }
 
-// True counts from per-class counts, with A_0 = 1.
-std::vector<uint64_t> true_counts(std::vector<uint64_t> cls, int q) {
-  for (std::size_t w = 1; w < cls.size(); ++w) cls[w] *= static_cast<uint64_t>(q - 1);
-  cls[0] = 1;
-  return cls;
-}
-
 class Transform : public ::testing::Test {
  protected:
   void SetUp() override { init_globals(); }
@@ -118,28 +111,12 @@ TEST_F(Transform, FamousCodes) {
   }
 }
 
-// Random generators with zero columns, repeated and scaled columns and, now
-// and then, dependent rows, against the brute force over all messages.
-Rows awkward_random_code(int q, std::mt19937& rng) {
-  std::uniform_int_distribution<int> kd(1, q <= 3 ? 7 : (q <= 5 ? 5 : 4)), nd(1, 14), coin(0, 5), e(1, q - 1);
-  const int k = kd(rng), n = nd(rng);
-  Rows G = kodra_test::random_rows(k, n, q, rng);
-  if (coin(rng) == 0)
-    for (auto& row : G) row[0] = 0;  // a zero column
-  if (n >= 3 && coin(rng) <= 1) {
-    const int s = e(rng);  // column 2 := s * column 1
-    for (auto& row : G) row[1] = gf_mul[s][row[0]];
-  }
-  if (k >= 2 && coin(rng) == 0) G[k - 1] = G[0];  // dependent rows
-  return G;
-}
-
 TEST_F(Transform, AgreesWithBruteForceOnRandomCodes) {
   std::mt19937 rng(20240611);
   for (int q : {2, 3, 4, 5, 7}) {
     ASSERT_TRUE(set_field(q));
     for (int trial = 0; trial < 100; ++trial) {
-      const Rows G = awkward_random_code(q, rng);
+      const Rows G = kodra_test::awkward_random_rows(q, {1, 2, 5, 9, 14}, rng);
       const std::vector<uint64_t> expected = kodra_test::brute_class_spectrum(G, q);
       EXPECT_EQ(transform_spectrum(G, q), expected) << "q " << q << " trial " << trial;
     }
@@ -166,8 +143,8 @@ TEST_F(Transform, MacWilliamsBetweenRandomCodesAndDuals) {
       const Rows H = kodra_test::dual_rows(R, q);
       const Rows G = kodra_test::dual_rows(H, q);  // a basis of the code: one message per codeword
       ASSERT_EQ(static_cast<int>(G.size()), k);
-      const auto A = true_counts(transform_spectrum(G, q), q);
-      const auto B = true_counts(transform_spectrum(H, q), q);
+      const auto A = kodra_test::true_counts(transform_spectrum(G, q), q);
+      const auto B = kodra_test::true_counts(transform_spectrum(H, q), q);
       EXPECT_EQ(kodra_test::macwilliams_dual(A, n, q, k), B) << "q " << q << " trial " << trial;
     }
   }

@@ -57,24 +57,31 @@ std::vector<uint64_t> brute_spectrum(const Rows& G, int q) {
   const int k = static_cast<int>(G.size());
   const int n = k == 0 ? 0 : static_cast<int>(G[0].size());
   std::vector<uint64_t> A(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<int> word(n, 0), digit(k, 0);
-  // Step from digit a to b at row i: word += (b - a) * row i.
-  auto change = [&](int i, int a, int b) {
-    const int delta = kodra::gf_add[b][kodra::gf_neg[a]];
-    for (int j = 0; j < n; ++j) word[j] = kodra::gf_add[word[j]][kodra::gf_mul[delta][G[i][j]]];
-  };
-  for (;;) {
-    int w = 0;
-    for (int j = 0; j < n; ++j) w += word[j] != 0;
-    A[static_cast<std::size_t>(w)] += 1;
-    int i = 0;
-    while (i < k && digit[i] == q - 1) {
-      change(i, q - 1, 0);
-      digit[i++] = 0;
+  A[0] = 1;  // the zero message
+  // One message per class of scalar multiples: its highest non-zero digit
+  // `lead` is 1, the digits below it run through every value.
+  std::vector<int> word(n), digit(k);
+  std::vector<int> delta(n);
+  for (int lead = 0; lead < k; ++lead) {
+    for (int j = 0; j < n; ++j) word[j] = G[lead][j];
+    for (int i = 0; i < lead; ++i) digit[i] = 0;
+    int* const w = word.data();
+    for (;;) {
+      int weight = 0;
+      for (int j = 0; j < n; ++j) weight += w[j] != 0;
+      A[static_cast<std::size_t>(weight)] += static_cast<uint64_t>(q - 1);
+      int i = 0;
+      while (i < lead && digit[i] == q - 1) ++i;
+      if (i == lead) break;
+      // Digits below i wrap from q-1 to 0, digit i rises by 1.
+      for (int t = 0; t <= i; ++t) {
+        const int a = digit[t], b = t < i ? 0 : a + 1;
+        const int* mul = kodra::gf_mul[kodra::gf_add[b][kodra::gf_neg[a]]];
+        const int* row = G[t].data();
+        for (int j = 0; j < n; ++j) w[j] = kodra::gf_add[w[j]][mul[row[j]]];
+        digit[t] = b;
+      }
     }
-    if (i == k) break;
-    change(i, digit[i], digit[i] + 1);
-    ++digit[i];
   }
   return A;
 }

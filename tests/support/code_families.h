@@ -1,5 +1,5 @@
 // More codes with known parameters, and the weight distribution by listing
-// every message, for the distance and enumeration tests and the benchmark.
+// every message, for the distance and enumeration tests.
 // Rows are element numbers of the current field (set_field first).
 #pragma once
 
@@ -22,7 +22,9 @@ Rows punctured(const Rows& G, int j);
 
 // A[w] for w = 0..n: the number of messages (all q^k of them, the zero
 // message included) whose codeword has weight w. The rows need not be
-// independent. Listed with an odometer that changes one digit per message.
+// independent. One message per class of scalar multiples is formed (an
+// odometer over the digits below the highest non-zero one, which is 1) and
+// counted q - 1 times.
 std::vector<uint64_t> brute_spectrum(const Rows& G, int q);
 // The least non-zero weight of the spectrum, 0 when there is none.
 int least_weight(const std::vector<uint64_t>& A);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/field.h"
+#include "core/shared_state.h"
 
 namespace kodra_test {
 
@@ -96,6 +97,54 @@ Rows random_rows(int m, int n, int q, std::mt19937& rng) {
   for (auto& row : G)
     for (int& x : row) x = d(rng);
   return G;
+}
+
+Rows awkward_random_rows(int q, const std::vector<int>& lengths, std::mt19937& rng) {
+  EXPECT_TRUE(kodra::set_field(q));
+  std::uniform_int_distribution<int> kd(1, q <= 3 ? 7 : (q <= 5 ? 5 : 4)), coin(0, 5), e(1, q - 1);
+  std::uniform_int_distribution<std::size_t> nd(0, lengths.size() - 1);
+  const int k = kd(rng), n = lengths[nd(rng)];
+  Rows G = random_rows(k, n, q, rng);
+  if (coin(rng) == 0)
+    for (auto& row : G) row[0] = 0;
+  if (n >= 3 && coin(rng) <= 1) {
+    const int s = e(rng);
+    for (auto& row : G) row[1] = kodra::gf_mul[s][row[0]];
+  }
+  if (k >= 2 && coin(rng) == 0) G[static_cast<std::size_t>(k - 1)] = G[0];
+  return G;
+}
+
+std::vector<uint64_t> true_counts(std::vector<uint64_t> per_class, int q) {
+  for (std::size_t w = 1; w < per_class.size(); ++w) per_class[w] *= static_cast<uint64_t>(q - 1);
+  per_class[0] = 1;
+  return per_class;
+}
+
+std::vector<int> stored_word(int64_t r, int n, int q) {
+  std::vector<int> x(static_cast<std::size_t>(n), 0);
+  const int row = static_cast<int>(r);
+  for (int j = 1; j <= n; ++j) {
+    int& e = x[static_cast<std::size_t>(j - 1)];
+    if (!kodra::word_packing) {
+      e = kodra::dmatq.a[row][j];
+      continue;
+    }
+    const uint64_t bit = uint64_t{1} << ((j - 1) % 64);
+    const int w = 1 + (j - 1) / 64;
+    const bool a = (kodra::codeword_store.a[row][w] & bit) != 0;
+    const bool b = q != 2 && (kodra::codeword_store.b[row][w] & bit) != 0;
+    if (q == 2) e = a;
+    else if (q == 3) e = a && b ? 0 : (a ? 1 : 2);  // (1,1) = 0, (1,0) = 1, (0,1) = 2
+    else e = a + 2 * b;
+  }
+  return x;
+}
+
+uint64_t stored_weight(int64_t r) {
+  const int row = static_cast<int>(r);
+  if (kodra::word_packing) return kodra::codeword_store.a[row][0];
+  return static_cast<uint64_t>(kodra::dmatq.a[row][-1]) * 256 + kodra::dmatq.a[row][0];
 }
 
 std::vector<uint64_t> brute_class_spectrum(const Rows& G, int q) {

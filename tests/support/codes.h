@@ -33,6 +33,20 @@ Rows simplex_code(int k, int q);  // one column per point of PG(k-1,q)
 // Every entry uniform in 0..q-1.
 Rows random_rows(int m, int n, int q, std::mt19937& rng);
 
+// Random generators with the awkward cases: a length from `lengths`, now
+// and then a zero column, column 2 a multiple of column 1, and the last row
+// a copy of the first (dependent rows).
+Rows awkward_random_rows(int q, const std::vector<int>& lengths, std::mt19937& rng);
+
+// True counts A_0..A_n (A_0 = 1) from counts per scalar class.
+std::vector<uint64_t> true_counts(std::vector<uint64_t> per_class, int q);
+
+// Row r of the saved-codeword store (codeword_store while word_packing is
+// set, else dmatq) as field elements, coordinates 0..n-1, and its weight
+// from the row header.
+std::vector<int> stored_word(int64_t r, int n, int q);
+uint64_t stored_weight(int64_t r);
+
 // Per weight 0..n: the number of non-zero messages u with wt(uG) = w,
 // divided by q - 1 (one per scalar class; weight 0 counts the messages that a
 // dependent generator sends to zero). Enumerates all q^m messages.
