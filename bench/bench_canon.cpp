@@ -1,24 +1,26 @@
 // Canonical labelling of the same matrices by mat_canonize and by nauty's
-// dreadnaut, timed the same way (wall clock around the call; dreadnaut runs as
-// a separate process, so its column includes the process start and the graph
-// text). A second nauty column removes that overhead: one dreadnaut process
-// labels the graph 1 and 1 + R times, and the difference is divided by R.
+// dreadnaut, both in processor time. Ours: Google Benchmark's CPU time of
+// mat_canonize. nauty's: dreadnaut in sparse mode labels the bipartite graph
+// (rows and columns as two fixed cells) R times in one process ("M=R") and
+// reports its own cpu time per labelling, without the process start or the
+// reading of the graph. Node counts of both trees follow, so a difference can
+// be told apart into the number of nodes and the cost of one node.
 //
-// Run: kodra_bench [Google Benchmark flags]; a summary table follows the
-// usual benchmark output.
+// Families are made from seeds (tests/support/structures.h); Steiner triple
+// systems by hill-climbing.
+//
+// Run: kodra_bench [Google Benchmark flags, e.g. --benchmark_filter=STS];
+// a summary table follows the usual benchmark output.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "canon/canon.h"
+#include "canon/search.h"
 #include "core/shared_state.h"
 #include "support/structures.h"
 
@@ -29,94 +31,85 @@ using kodra_test::Matrix;
 struct family {
   std::string name;
   Matrix M;
-  std::string ours_order, nauty_order;  // filled by the check before timing
+  int nauty_runs = 3;  // labellings that dreadnaut averages over
+  std::string ours_order;  // filled by the benchmark run
+  int64_t ours_nodes = 0;
 };
 
 std::vector<family>& families() {
   using namespace kodra_test;
   static std::vector<family> f = [] {
     std::vector<family> v;
-    for (int q : {7, 8, 9, 11, 13, 16}) v.push_back({"PG(2," + std::to_string(q) + ")", pg2_incidence(q), "", ""});
-    v.push_back({"random 100x100 d=0.5", random_matrix(100, 100, 0.5, 4242), "", ""});
-    v.push_back({"random 300x300 d=0.5", random_matrix(300, 300, 0.5, 4243), "", ""});
-    v.push_back({"STS(15) PG(3,2)", pg2_lines_of_pgd(3), "", ""});
-    v.push_back({"STS(19) Skolem", steiner_triple_system(19), "", ""});
-    v.push_back({"STS(27) Bose", steiner_triple_system(27), "", ""});
-    v.push_back({"STS(31) PG(4,2)", pg2_lines_of_pgd(4), "", ""});
-    v.push_back({"STS(33) Bose", steiner_triple_system(33), "", ""});
-    v.push_back({"STS(45) Bose", steiner_triple_system(45), "", ""});
+    auto add = [&v](const std::string& name, Matrix M, int nauty_runs = 3) {
+      family f;
+      f.name = name;
+      f.M = std::move(M);
+      f.nauty_runs = nauty_runs;
+      v.push_back(std::move(f));
+    };
+    for (int n : {200, 500, 1000})
+      add("3-regular " + std::to_string(n) + "x" + std::to_string(n), random_regular_bipartite(n, 3, 1000 + n));
+    add("STS(45) rigid", random_steiner_triple_system(45, 52), 1);
+    add("STS(63) rigid", random_steiner_triple_system(63, 70), 1);
+    for (int q : {7, 13, 27}) add("PG(2," + std::to_string(q) + ")", pg2_incidence(q));
+    for (int n : {400, 800, 1600}) add("ones 1x" + std::to_string(n), all_ones(1, n));
+    for (int n : {200, 400, 1000}) add("identity " + std::to_string(n), identity_matrix(n));
+    for (int n : {2000, 4000}) add("random 12x" + std::to_string(n), random_matrix(12, n, 0.5, 77 + n));
+    add("random 100x100 d=0.5", random_matrix(100, 100, 0.5, 4242));
+    add("random 300x300 d=0.5", random_matrix(300, 300, 0.5, 4243));
+    add("STS(31) PG(4,2)", pg2_lines_of_pgd(4));
+    add("STS(45) Bose", steiner_triple_system(45));
     return v;
   }();
   return f;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+struct nauty_figures {
+  double cpu_seconds = -1;  // per labelling
+  int64_t nodes = 0;
+};
 
-// One dreadnaut process that labels the graph of M `reps` times; wall time.
-double dreadnaut_repeated(const Matrix& M, int reps) {
+// dreadnaut in sparse mode: the graph of M labelled `runs` times ("M=runs").
+nauty_figures dreadnaut_labelling(const Matrix& M, int runs) {
+  nauty_figures out;
   const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
-  std::string input = kodra_test::dreadnaut_graph_text(M);
+  std::string input = "As\n" + kodra_test::dreadnaut_graph_text(M);
   input += "f=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) +
-           "]\n-a -m +c\n";
-  for (int r = 0; r < reps; ++r) input += "x\n";
-  input += "q\n";
-  std::string path = (std::filesystem::temp_directory_path() / "kodra_bench_XXXXXX").string();
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return -1;
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-  std::string cmd = std::string("dreadnaut < '") + name.data() + "' > /dev/null 2>&1";
-  auto t0 = std::chrono::steady_clock::now();
-  int rc = std::system(cmd.c_str());
-  double t = seconds_since(t0);
-  std::remove(name.data());
-  return rc == 0 ? t : -1;
+           "]\n-a -m +c M=" + std::to_string(runs) + " x q\n";
+  const std::string text = kodra_test::dreadnaut_run(input);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t nodes = line.find(" nodes");
+    if (nodes != std::string::npos) {
+      std::size_t b = line.rfind(' ', nodes - 1);
+      out.nodes = std::atoll(line.c_str() + (b == std::string::npos ? 0 : b + 1));
+    }
+    const std::size_t at = line.find("cpu time = ");
+    if (at != std::string::npos) out.cpu_seconds = std::atof(line.c_str() + at + 11);
+  }
+  return out;
 }
 
 void bm_ours(benchmark::State& state, std::size_t k) {
-  kodra_test::load_into_mat(families()[k].M);
+  family& f = families()[k];
+  kodra_test::load_into_mat(f.M);
   for (auto _ : state) {
     kodra::mat_canonize(0);
     benchmark::DoNotOptimize(kodra::canon_cert);
   }
+  f.ours_order = kodra::aut_order_text();
+  f.ours_nodes = kodra::search_stats.first_path + kodra::search_stats.nodes;
 }
 
-void bm_nauty_process(benchmark::State& state, std::size_t k) {
-  for (auto _ : state) {
-    kodra_test::NautyResult r = kodra_test::dreadnaut_group(families()[k].M, true);
-    if (!r.ok) {
-      state.SkipWithError("dreadnaut failed");
-      break;
-    }
-  }
-}
-
-void bm_nauty_labelling(benchmark::State& state, std::size_t k) {
-  constexpr int R = 10;
-  for (auto _ : state) {
-    double one = dreadnaut_repeated(families()[k].M, 1);
-    double many = dreadnaut_repeated(families()[k].M, 1 + R);
-    if (one < 0 || many < 0) {
-      state.SkipWithError("dreadnaut failed");
-      break;
-    }
-    state.SetIterationTime(std::max(0.0, (many - one) / R));
-  }
-}
-
-// Collects the mean wall time per iteration (ms) of every benchmark.
+// Collects the mean CPU time per iteration (ms) of every benchmark.
 class table_reporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ms;
   void ReportRuns(const std::vector<Run>& reports) override {
     for (const Run& r : reports)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        ms[r.run_name.function_name] = r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ms[r.run_name.function_name] = r.GetAdjustedCPUTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
     ConsoleReporter::ReportRuns(reports);
   }
 };
@@ -126,40 +119,35 @@ class table_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const bool nauty = kodra_test::dreadnaut_available();
   auto& fam = families();
-  // One labelling each first: the group orders must agree, else the times
-  // compare different work.
-  for (family& f : fam) {
-    kodra_test::load_into_mat(f.M);
-    kodra::mat_canonize(0);
-    f.ours_order = kodra::aut_order_text();
-    if (nauty) f.nauty_order = kodra_test::expected_column_group_order(f.M);
-  }
-  for (std::size_t k = 0; k < fam.size(); ++k) {
-    benchmark::RegisterBenchmark(("ours/" + fam[k].name).c_str(), bm_ours, k)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-    if (!nauty) continue;
-    benchmark::RegisterBenchmark(("nauty_process/" + fam[k].name).c_str(), bm_nauty_process, k)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-    benchmark::RegisterBenchmark(("nauty_labelling/" + fam[k].name).c_str(), bm_nauty_labelling, k)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
-  }
   benchmark::Initialize(&argc, argv);
+  for (std::size_t k = 0; k < fam.size(); ++k)
+    benchmark::RegisterBenchmark(("ours/" + fam[k].name).c_str(), bm_ours, k)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.3);
   table_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-22s %9s %9s %12s %9s %9s  %s\n", "family", "ours ms", "nauty ms", "nauty lab ms",
-              "ours/n", "ours/lab", "group orders (ours, nauty)");
+  std::printf("\n%-22s %11s %11s %8s %10s %10s %9s %9s  %s\n", "family", "ours ms", "nauty ms", "ratio", "our nodes",
+              "nauty nds", "us/node", "n us/nd", "group orders equal");
   for (const family& f : fam) {
-    auto get = [&](const std::string& prefix) {
-      auto it = reporter.ms.find(prefix + f.name);
-      return it == reporter.ms.end() ? -1.0 : it->second;
-    };
-    double o = get("ours/"), p = get("nauty_process/"), l = get("nauty_labelling/");
-    std::printf("%-22s %9.3f %9.3f %12.3f %9.2f %9.2f  %s %s%s\n", f.name.c_str(), o, p, l, p > 0 ? o / p : 0.0,
-                l > 0 ? o / l : 0.0, f.ours_order.c_str(), f.nauty_order.c_str(),
-                !nauty || f.ours_order == f.nauty_order ? "" : "  DIFFERENT");
+    auto it = reporter.ms.find("ours/" + f.name);
+    if (it == reporter.ms.end()) continue;  // filtered out
+    const double o = it->second;
+    // The group orders must agree, else the times compare different work.
+    nauty_figures nf;
+    std::string nauty_order;
+    if (nauty) {
+      nf = dreadnaut_labelling(f.M, f.nauty_runs);
+      nauty_order = kodra_test::expected_column_group_order(f.M);
+    }
+    const double l = nf.cpu_seconds * 1000.0;
+    std::printf("%-22s %11.3f %11.3f %8.2f %10lld %10lld %9.2f %9.2f  %s\n", f.name.c_str(), o, l,
+                l > 0 ? o / l : 0.0, static_cast<long long>(f.ours_nodes), static_cast<long long>(nf.nodes),
+                f.ours_nodes > 0 ? 1000.0 * o / static_cast<double>(f.ours_nodes) : 0.0,
+                nf.nodes > 0 ? 1000.0 * l / static_cast<double>(nf.nodes) : 0.0,
+                !nauty ? "(no dreadnaut)" : f.ours_order == nauty_order ? "yes" : "NO");
   }
-  if (!nauty) std::printf("(dreadnaut is not installed: nauty columns empty)\n");
+  std::printf("(ms: processor time per labelling; ratio: ours / nauty; nodes: refinements of our tree, nodes of\n"
+              " nauty's; nauty: dreadnaut sparse mode, its own cpu time averaged over M= labellings)\n");
   return 0;
 }

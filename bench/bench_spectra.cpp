@@ -47,7 +47,7 @@ struct bench_code {
 // [I | R] with R uniform from std::mt19937(seed): dimension exactly k.
 Rows seeded_code(int n, int k, int q, uint32_t seed) {
   std::mt19937 rng(seed);
-  Rows R = kodra_test::random_rows(k, n - k, q, rng);
+  Rows R = kodra_test::uniform_rows(k, n - k, q, rng);
   Rows G(static_cast<std::size_t>(k), std::vector<int>(static_cast<std::size_t>(n), 0));
   for (int r = 0; r < k; ++r) {
     G[r][r] = 1;

@@ -32,7 +32,15 @@ void orbits_cell_map() {
 
 int orbits_join_automorphism() {
   const int32_t n = mat.n;
-  orbits_cell_map();
+  // Most automorphisms of a search merge nothing: then the partition, and
+  // orbit_min, stay as they are.
+  {
+    const int32_t* g = col_autmap.data();
+    const int32_t* at = orbit_index.data();
+    int32_t c = 1;
+    while (c <= n && at[g[c]] == at[c]) ++c;
+    if (c > n) return 0;
+  }
   int32_t* absorbed = stab_queue.data();
   for (int32_t c = 1; c <= n; ++c) {
     absorbed[c] = 0;
@@ -89,6 +97,7 @@ int generator_store() {
     return 0;
   }
   const int32_t n = mat.n, m = mat.m;
+  if (!canonmem_generator_slot(ngens)) KODRA_FAIL("canonmem", "true");
   int32_t* cg = col_gens[ngens].a.data();
   int32_t* rg = row_gens[ngens].a.data();
   for (int32_t c = 1; c <= n; ++c) cg[c] = col_autmap[c];
@@ -114,16 +123,11 @@ int generator_store() {
 
 namespace {
 
-// Depth up to which gen_fixdepth is valid for the current path, and how many
-// generators it covers; enabled only between a reset and the end of a search.
-int32_t fix_valid = 0, fix_known = 0;
-bool fix_enabled = false;
-
 // The stored generators that fix p.a[1..len] pointwise, into keep_list (and
 // their maps into gen_images); returns their number. The deepest prefix
 // columns are tested first: they are the ones a generator is least likely to
 // fix.
-int32_t generators_fixing_plain(const ilist& p, int32_t len) {
+int32_t generators_fixing(const ilist& p, int32_t len) {
   int32_t* fixing = keep_list.data();
   int32_t nfix = 0;
   for (int32_t j = 1; j <= ngens; ++j) {
@@ -133,42 +137,6 @@ int32_t generators_fixing_plain(const ilist& p, int32_t len) {
     if (fixes) {
       fixing[++nfix] = j;
       gen_images[nfix] = g;
-    }
-  }
-  return nfix;
-}
-
-// The same list from the cache: a generator's fixed prefix is extended from
-// where the path last changed, new generators are tested from the start.
-int32_t generators_fixing(const ilist& p, int32_t len) {
-  if (!fix_enabled || search_running != 1) return generators_fixing_plain(p, len);
-  int32_t* depth = gen_fixdepth.data();
-  if (len >= fix_valid) {
-    for (int32_t j = 1; j <= ngens; ++j) {
-      const int32_t* g = col_gens[j].a.data();
-      int32_t d = j <= fix_known ? std::min(depth[j], fix_valid) : 0;
-      if (j > fix_known || d == fix_valid) {
-        while (d < len && g[p.a[d + 1]] == p.a[d + 1]) ++d;
-      }
-      depth[j] = d;
-    }
-    fix_known = ngens;
-    fix_valid = len;
-  } else {
-    for (int32_t j = fix_known + 1; j <= ngens; ++j) {  // not reached by the search
-      const int32_t* g = col_gens[j].a.data();
-      int32_t d = 0;
-      while (d < fix_valid && g[p.a[d + 1]] == p.a[d + 1]) ++d;
-      depth[j] = d;
-    }
-    fix_known = ngens;
-  }
-  int32_t* fixing = keep_list.data();
-  int32_t nfix = 0;
-  for (int32_t j = 1; j <= ngens; ++j) {
-    if (std::min(depth[j], fix_valid) >= len) {
-      fixing[++nfix] = j;
-      gen_images[nfix] = col_gens[j].a.data();
     }
   }
   return nfix;
@@ -220,16 +188,6 @@ void stabilizer_orbits_prefix(const ilist& p, int32_t len) {
 }  // namespace
 
 void stabilizer_orbits(const ilist& p) { stabilizer_orbits_prefix(p, p.n); }
-
-void fixing_cache_reset() {
-  fix_valid = 0;
-  fix_known = 0;
-  fix_enabled = true;
-}
-
-void fixing_cache_path_changed(int32_t level) {
-  if (level - 1 < fix_valid) fix_valid = std::max(level - 1, 0);
-}
 
 namespace {
 

@@ -22,7 +22,9 @@ void orbits_init_discrete();
 void orbits_cell_map();
 // Joins col_orbits with the cycles of col_autmap (whole old orbits absorbed,
 // cells in increasing order of their smallest column, smallest first);
-// rebuilds orbit_min. Returns 1 when orbits merged, else 0.
+// rebuilds orbit_min and orbit_index. Returns 1 when orbits merged, else 0.
+// orbit_index must describe col_orbits (as orbits_cell_map and every join
+// leave it).
 int orbits_join_automorphism();
 // Stores (col_autmap, num.a) as generator ngens + 1; when the store is full,
 // stops the search with search_status 1 and stores nothing. Returns 1 when
@@ -37,11 +39,6 @@ void candidates_orbit_minima(ilist& list, const ilist& p, int32_t level);
 // First level i in 1..L where p and best differ; none: "ERROT GCD" and the
 // assertion report.
 int32_t best_path_divergence(const ilist& p, const ilist& best, int32_t L);
-// The prefix-fixing cache of a running search: reset at its start, told of
-// every change of path.a[level]. Only candidates_orbit_minima uses it, and
-// only while search_running is 1.
-void fixing_cache_reset();
-void fixing_cache_path_changed(int32_t level);
 
 // 1 iff map[x] = x for every x of the list.
 int perm_fixes_list(const std::vector<int32_t>& map, const ilist& list);

@@ -1,9 +1,11 @@
 #include "canon/canonmem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "canon/canon.h"
+#include "canon/projective.h"
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/records.h"
@@ -20,9 +22,7 @@ std::vector<ilist> cand;
 std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
 ilist path, best_path, first_leaf_path;
 std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
-std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
-std::vector<int32_t> gen_fixdepth;
 std::vector<const int32_t*> gen_images;
 std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
 int32_t gen_support_used = 0;
@@ -43,6 +43,14 @@ std::vector<int32_t> open_cells;
 namespace {
 
 constexpr const char* kUnit = "canonmem";
+
+// Levels and generator slots that every sizing equips with their arrays (the
+// first capacities). Records past them get their arrays when a search needs
+// them: a generator slot when a generator is stored in it; a level never,
+// since the search keeps one live pair of partitions (cells.h) and uses
+// colpart/rowpart only at level 1. So a deep search costs no partition per
+// level and a large group no unused generator maps.
+constexpr int32_t kEquipped = 31;
 
 bool ints(std::vector<int32_t>& v, int32_t count) { return irow_alloc_nocheck(v, count); }
 
@@ -94,7 +102,7 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
 
   // Per level.
   if (!records(colpart, L) || !records(rowpart, L) || !records(cand, L)) return false;
-  for (int32_t l = 0; l <= L; ++l) {
+  for (int32_t l = 0; l <= std::min(L, kEquipped); ++l) {
     if (!part(colpart[l], C) || !part(rowpart[l], R) || !list(cand[l], C)) return false;
   }
   for (std::vector<int32_t>* v : {&node_inv, &node_hash, &best_inv, &best_hash, &first_inv,
@@ -104,19 +112,16 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
   for (ilist* l : {&path, &best_path, &first_leaf_path}) {
     if (!list(*l, L)) return false;
   }
-  for (std::vector<int64_t>* v : {&level_stamp, &prefix_stamp, &prefix_value}) {
-    if (!records(*v, L)) return false;
-  }
   // The factors of the group order: one per level of the first path.
   if (!try_twice([&] { aut_factors.assign(static_cast<std::size_t>(L) + 1, 0u); })) return false;
 
   // Generator stores.
   if (!records(col_gens, G) || !records(row_gens, G)) return false;
-  if (!records(gen_fixdepth, G) || !records(gen_images, G)) return false;
+  if (!records(gen_images, G)) return false;
   if (!ints(gen_support_start, G) || !ints(gen_support_size, G) || !ints(gen_support, 4 * (C + 1)))
     return false;
   gen_support_used = 0;
-  for (int32_t g = 0; g <= G; ++g) {
+  for (int32_t g = 0; g <= std::min(G, kEquipped); ++g) {
     if (!list(col_gens[g], C) || !list(row_gens[g], R)) return false;
   }
 
@@ -155,6 +160,7 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
       cand.size() != static_cast<std::size_t>(L) + 1)
     return false;
   for (int32_t l = 0; l <= L; ++l) {
+    if (l > kEquipped) continue;  // no arrays of their own (released with the records)
     if (!release_part(colpart[l]) || !release_part(rowpart[l]) || !release_list(cand[l]))
       return false;
   }
@@ -168,10 +174,6 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   for (ilist* l : {&path, &best_path, &first_leaf_path}) {
     if (!release_list(*l)) return false;
   }
-  for (std::vector<int64_t>* v : {&level_stamp, &prefix_stamp, &prefix_value}) {
-    if (v->empty()) return false;
-    release(*v);
-  }
   if (aut_factors.empty()) return false;
   release(aut_factors);
   aut_nfactors = 0;
@@ -179,13 +181,12 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   if (col_gens.size() != static_cast<std::size_t>(G) + 1 ||
       row_gens.size() != static_cast<std::size_t>(G) + 1)
     return false;
-  for (int32_t g = 0; g <= G; ++g) {
+  for (int32_t g = 0; g <= std::min(G, kEquipped); ++g) {
     if (!release_list(col_gens[g]) || !release_list(row_gens[g])) return false;
   }
   release(col_gens);
   release(row_gens);
-  if (gen_fixdepth.empty() || gen_images.empty()) return false;
-  release(gen_fixdepth);
+  if (gen_images.empty()) return false;
   release(gen_images);
   if (!release_ints(gen_support_start) || !release_ints(gen_support_size) || !release_ints(gen_support))
     return false;
@@ -232,10 +233,48 @@ void canonmem_ensure(int32_t levels, int32_t gens) {
   if (!canonmem_alloc(new_levels, new_gens, new_cols, new_rows)) KODRA_FAIL(kUnit, "true");
 }
 
+void canonmem_grow_levels(int32_t L) {
+  if (L <= cap_levels) return;
+  const std::size_t len = static_cast<std::size_t>(L) + 1;
+  if (!try_twice([&] {
+        colpart.resize(len);
+        rowpart.resize(len);
+        cand.resize(len);
+        for (std::vector<int32_t>* v : {&node_inv, &node_hash, &best_inv, &best_hash, &first_inv, &first_hash,
+                                        &tried, &cmp_best, &eq_first, &eq_best, &path.a, &best_path.a,
+                                        &first_leaf_path.a})
+          v->resize(len, 0);
+        aut_factors.resize(len, 0u);
+      }))
+    KODRA_FAIL(kUnit, "true");
+  cap_levels = L;
+}
+
+void canonmem_grow_gens(int32_t G) {
+  if (G <= cap_gens) return;
+  const std::size_t len = static_cast<std::size_t>(G) + 1;
+  if (!try_twice([&] {
+        col_gens.resize(len);
+        row_gens.resize(len);
+        gen_images.resize(len, nullptr);
+        gen_support_start.resize(len, 0);
+        gen_support_size.resize(len, 0);
+      }))
+    KODRA_FAIL(kUnit, "true");
+  cap_gens = G;
+}
+
+bool canonmem_generator_slot(int32_t j) {
+  if (!col_gens[j].a.empty()) return true;
+  return list(col_gens[j], cap_cols) && list(row_gens[j], cap_rows);
+}
+
 void release_all_globals() {
   std::printf("okb10\n");
   if (mat.mem == 1) qmat_free(mat);
   if (input_code.mem == 1) qmat_free(input_code);
+  if (pcwords.mem == 1) qmat_free(pcwords);
+  pcwords.valid = 0;
   std::printf("okb11\n");
   if (dmatq.mem == 1) qmat_free(dmatq);
   if (codeword_store.mem != 0) wmat_free(codeword_store);

@@ -43,16 +43,10 @@ extern std::vector<ilist> cand;     // candidate columns of each level
 extern std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
 extern ilist path, best_path, first_leaf_path;
 extern std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
-// Node-invariant cache: build stamp of each level's partitions (0: unknown),
-// and the stamp and value of the path-prefix part computed for that level.
-extern std::vector<int64_t> level_stamp, prefix_stamp, prefix_value;
 
 // ---- Per generator (index 0..cap_gens) ----
-// Prefix-fixing cache of the running search: gen_fixdepth[j] is the longest
-// prefix of `path` (up to the cache's valid depth) that generator j fixes
-// pointwise; gen_images[k] points at the column map of the k-th generator of
-// the last fixing list.
-extern std::vector<int32_t> gen_fixdepth;
+// gen_images[k] points at the column map of the k-th generator of the last
+// list of generators fixing a path prefix.
 extern std::vector<const int32_t*> gen_images;
 // The columns each stored generator moves, when they fit the pool
 // (gen_support_size[j] = -1 otherwise): gen_support[gen_support_start[j] ..
@@ -87,8 +81,21 @@ extern std::vector<int32_t> open_cells;
 // capacity). Any failure ends the run with the assertion report.
 void canonmem_ensure(int32_t levels, int32_t gens);
 
-// Sets the capacities and allocates everything; false at the first failure
-// (what was allocated before stays allocated).
+// Raise the level or generator capacity of the running search to L or G
+// (smaller requests change nothing), keeping everything stored: levels past
+// the first capacity carry no partition arrays, generator slots get their
+// maps from canonmem_generator_slot. Failure ends the run with the assertion
+// report.
+void canonmem_grow_levels(int32_t L);
+void canonmem_grow_gens(int32_t G);
+// Gives generator slot j its column and row maps if it has none; false when
+// memory is short.
+bool canonmem_generator_slot(int32_t j);
+
+// Sets the capacities and allocates everything (the per-level partitions and
+// generator maps of the first 31 levels and slots; the records past them have
+// no arrays); false at the first failure (what was allocated before stays
+// allocated).
 bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R);
 
 // Releases what canonmem_alloc allocated; true at once when nothing is

@@ -163,8 +163,8 @@ void print_perms_arrows_twin(std::FILE* f, const std::vector<ilist>& store, int 
 // ---------------------------------------------------------------------------
 // Orbits
 
-void print_column_orbits(std::FILE* f, const opart& orbits) {
-  std::fprintf(f, "\n %d ORBITS by column\n", orbits.ncells);
+void print_column_orbits(std::FILE* f, const opart& orbits, int hidden) {
+  std::fprintf(f, "\n %d ORBITS by column\n", orbits.ncells - hidden);
   for (int32_t c = 1; c <= orbits.ncells; ++c) {
     if (static_cast<std::size_t>(c) >= orbits.size.size() ||
         static_cast<std::size_t>(c) >= orbits.start.size())
@@ -314,7 +314,8 @@ void print_elapsed_time() {
 }
 
 void print_column_generators_opt() {
-  if (results_file != nullptr) print_column_generators(results_file, col_gens, ngens, mat.n);
+  if (results_file != nullptr)
+    print_column_generators(results_file, col_gens, ngens, mat.n - marker_cols);
 }
 
 void print_row_generators_opt() {
@@ -322,7 +323,9 @@ void print_row_generators_opt() {
 }
 
 void print_column_orbits_opt() {
-  if (results_file != nullptr) print_column_orbits(results_file, col_orbits);
+  // Every automorphism fixes a marker column: its orbit is a cell of one
+  // column, which is counted here only.
+  if (results_file != nullptr) print_column_orbits(results_file, col_orbits, marker_cols);
 }
 
 void print_row_orbits_opt() {

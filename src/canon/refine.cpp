@@ -11,7 +11,6 @@ namespace kodra {
 
 uint64_t trace_hash = 0;
 int32_t all_cells = 0;
-int64_t cellmap_stamp = 0;
 
 std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
 int32_t incidence_lists_valid = 0;
@@ -22,6 +21,7 @@ namespace {
 // splitter_token when r (c) lies in the splitter being applied; a new token
 // per splitter, so marks never need clearing.
 std::vector<int64_t> row_mark, col_mark;
+std::vector<int32_t> row_scratch;  // one row's columns while the lists are built
 int64_t splitter_token = 0;
 int64_t rows_marked_for = -1, cols_marked_for = -1;
 
@@ -36,22 +36,15 @@ void fit(std::vector<T>& v, std::size_t len) {
 // enough for them to pay (at most a quarter of the entries are 1, so the two
 // lists take at most twice the bytes of the matrix) and memory allows;
 // otherwise the refinement counts on the matrix itself.
-bool incidence_lists_build() {
+bool incidence_lists_build(bool any_density) {
   incidence_lists_valid = 0;
   const int32_t m = mat.m, n = mat.n;
-  int64_t ones = 0;
-  for (int32_t r = 1; r <= m; ++r) {
-    const uint8_t* row = mat.a[r];
-    for (int32_t c = 1; c <= n; ++c) ones += row[c] == 1;
-  }
-  if (ones > static_cast<int64_t>(m) * n / 4) return false;
   try {
     fit(incidence_col_start, static_cast<std::size_t>(n) + 2);
     fit(incidence_row_start, static_cast<std::size_t>(m) + 2);
     fit(row_mark, static_cast<std::size_t>(m) + 1);
     fit(col_mark, static_cast<std::size_t>(n) + 1);
-    fit(incidence_col_rows, static_cast<std::size_t>(ones) + 1);
-    fit(incidence_row_cols, static_cast<std::size_t>(ones) + 1);
+    fit(row_scratch, static_cast<std::size_t>(n) + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -59,30 +52,43 @@ bool incidence_lists_build() {
   int32_t* rs = incidence_row_start.data();
   std::fill(cs, cs + n + 2, 0);
   rs[1] = 0;
+  // One pass over the matrix: the columns of each row (written without a
+  // branch, the position advancing only on an incidence) and the column
+  // degrees.
+  int64_t ones = 0;
+  int32_t* tmp = row_scratch.data();
   for (int32_t r = 1; r <= m; ++r) {
     const uint8_t* row = mat.a[r];
     int32_t d = 0;
     for (int32_t c = 1; c <= n; ++c) {
       const int32_t one = row[c] == 1;
-      cs[c + 1] += one;
+      tmp[d] = c;
       d += one;
+      cs[c + 1] += one;
     }
-    rs[r + 1] = rs[r] + d;
+    const std::size_t need = static_cast<std::size_t>(ones + d) + 1;
+    try {
+      if (incidence_row_cols.size() < need) incidence_row_cols.resize(std::max(need, 2 * incidence_row_cols.size()));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    std::copy(tmp, tmp + d, incidence_row_cols.data() + ones);
+    ones += d;
+    rs[r + 1] = static_cast<int32_t>(ones);
+  }
+  if (!any_density && ones > static_cast<int64_t>(m) * n / 4) return false;
+  try {
+    fit(incidence_col_rows, static_cast<std::size_t>(ones) + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   cs[1] = 0;
   for (int32_t c = 1; c <= n; ++c) cs[c + 1] += cs[c];
+  // The columns' lists from the rows' lists (rows come in increasing order).
   int32_t* col_rows = incidence_col_rows.data();
-  int32_t* row_cols = incidence_row_cols.data();
-  for (int32_t r = 1; r <= m; ++r) {
-    const uint8_t* row = mat.a[r];
-    int32_t k = rs[r];
-    for (int32_t c = 1; c <= n; ++c) {
-      if (row[c] == 1) {
-        row_cols[k++] = c;
-        col_rows[cs[c]++] = r;  // cs[c] advances to the end of column c
-      }
-    }
-  }
+  const int32_t* row_cols = incidence_row_cols.data();
+  for (int32_t r = 1; r <= m; ++r)
+    for (int32_t k = rs[r]; k < rs[r + 1]; ++k) col_rows[cs[row_cols[k]]++] = r;  // cs[c] advances to the end of column c
   for (int32_t c = n; c >= 1; --c) cs[c + 1] = cs[c];
   cs[1] = 0;
   rows_marked_for = cols_marked_for = -1;
@@ -91,16 +97,6 @@ bool incidence_lists_build() {
 }
 
 namespace {
-
-// (h + mult * start * size) mod `mod`: the product wraps in 32-bit signed
-// arithmetic, the sum and the remainder are taken in unsigned 64-bit
-// arithmetic. Written without signed overflow: the exact product (below 2^63)
-// is truncated to 32 bits and sign-extended.
-inline uint64_t hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
-  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
-  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
-  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
-}
 
 // The pieces of a cell whose counts are in split_count[1..sz]: histogram,
 // pieces in increasing count, hash contributions, stable counting sort of
@@ -113,7 +109,7 @@ inline int32_t pieces_from_counts(const int32_t* el, int32_t sz, int32_t minv, i
   if (minv == maxv) {
     piece_start[1] = 1;
     piece_size[1] = sz;
-    trace_hash = hash_step(trace_hash, mult, 1, sz, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, 1, sz, mod);
     return 1;
   }
   int32_t* hist = split_hist.data();
@@ -128,7 +124,7 @@ inline int32_t pieces_from_counts(const int32_t* el, int32_t sz, int32_t minv, i
     ++pieces;
     piece_start[pieces] = b;
     piece_size[pieces] = h;
-    trace_hash = hash_step(trace_hash, mult, b, h, mod);
+    trace_hash = trace_hash_step(trace_hash, mult, b, h, mod);
     pos[v] = b;
     b += h;
   }
@@ -330,7 +326,6 @@ void rowpart_copy(opart& destination, const opart& source) { colpart_copy(destin
 namespace {
 
 void cell_map(const opart& P, std::vector<int32_t>& map) {
-  cellmap_stamp = 0;
   for (int32_t i = 1; i <= P.ncells; ++i) {
     const int32_t st = P.start[i];
     for (int32_t p = st, e = st + P.size[i]; p < e; ++p) map[P.elements[p]] = i;

@@ -19,17 +19,27 @@ namespace kodra {
 
 extern uint64_t trace_hash;  // reset by every refine_equitable
 
+// One piece of a split: (h + mult * start * size) mod `mod`, the product
+// wrapping in 32-bit signed arithmetic, the sum and the remainder taken in
+// unsigned 64-bit arithmetic. Written without signed overflow: the exact
+// product (below 2^63) is truncated to 32 bits and sign-extended.
+inline uint64_t trace_hash_step(uint64_t h, int64_t mult, int32_t start, int32_t size, uint64_t mod) {
+  const int64_t exact = mult * static_cast<int64_t>(start) * static_cast<int64_t>(size);
+  const int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  return (h + static_cast<uint64_t>(static_cast<int64_t>(wrapped))) % mod;
+}
+
 // Incidence lists of `mat`: the rows with a 1 in column c are
 // incidence_col_rows[incidence_col_start[c] .. incidence_col_start[c+1]-1],
 // the columns with a 1 in row r likewise in incidence_row_*, each increasing.
 // incidence_lists_valid is 1 only while they describe `mat` (during a
-// search, for a sparse matrix); the refinement then counts sparse cells from
-// them. The build returns false (lists not valid) for a dense matrix or when
-// memory is short.
+// search); the refinement then counts sparse cells from them. The build
+// returns false (lists not valid) when memory is short, or for a dense matrix
+// unless `any_density`.
 extern std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start,
     incidence_row_cols;
 extern int32_t incidence_lists_valid;
-bool incidence_lists_build();
+bool incidence_lists_build(bool any_density = false);
 extern int32_t all_cells;    // 1: the next step takes every resulting cell as splitter
 
 // True when every cell holds at most one element (equal to ncells == nelem
@@ -46,10 +56,6 @@ void partition_from_values(opart& C, const std::vector<int32_t>& colours);
 
 void colpart_copy(opart& destination, const opart& source);
 void rowpart_copy(opart& destination, const opart& source);
-
-// Build stamp of the level whose cell maps col_cellmap and row_cellmap hold
-// (0 when unknown; the cell-map operations reset it).
-extern int64_t cellmap_stamp;
 
 // col_cellmap[c] / row_cellmap[r] := index of the cell that holds the element.
 void colpart_cell_map(const opart& C);

@@ -11,6 +11,7 @@
 
 #include "canon/automorphisms.h"
 #include "canon/canon.h"
+#include "canon/cells.h"
 #include "canon/refine.h"
 #include "core/report.h"
 #include "core/shared_state.h"
@@ -19,6 +20,7 @@ namespace kodra {
 
 int32_t best_depth = 0, first_depth = 0, cur_depth = 0;
 int32_t cur_cmp = 0, cur_eq_best = 0, cur_eq_first = 0;
+search_counts search_stats;
 
 namespace {
 
@@ -45,18 +47,6 @@ void copy_colours(int mode) {
   for (int32_t c = 1; c <= n; ++c) start_colours[c] = col_colours.a[0][c];
 }
 
-void new_best(int32_t Lf) {
-  colpart_copy(canon_cols, colpart[Lf]);
-  rowpart_copy(canon_rows, rowpart[Lf]);
-  for (int32_t i = 1; i <= Lf - 1; ++i) best_path.a[i] = path.a[i];
-  best_path.n = Lf - 1;
-  best_depth = cur_depth;
-  for (int32_t i = 1; i <= cur_depth; ++i) {
-    best_inv[i] = node_inv[i];
-    best_hash[i] = node_hash[i];
-  }
-  node_flags_after_new_best();
-}
 
 }  // namespace
 
@@ -155,17 +145,11 @@ int32_t next_candidate(const ilist& list, int32_t current) {
 
 // ---- Node values ----
 
-namespace {
-
-int64_t stamp_counter = 0;
-
-// A level's partitions were (re)built: later invariants at that level may
-// reuse its cell maps and prefix part until the next rebuild.
-void stamp_level(int32_t L) { level_stamp[L] = ++stamp_counter; }
-
-// The literal sum: rows in increasing order, path levels inside, reduced
-// after every addition in 32-bit signed arithmetic.
-int32_t node_invariant_literal(const ilist& p, int32_t L) {
+// With the cell maps of level L: rows in increasing order, path levels
+// inside, reduced after every addition in 32-bit signed arithmetic.
+int32_t node_invariant(const ilist& p, int32_t L) {
+  colpart_cell_map(colpart[L]);
+  rowpart_cell_map(rowpart[L]);
   const int32_t m = mat.m;
   const int32_t* pa = p.a.data();
   const int32_t* cm = col_cellmap.data();
@@ -179,49 +163,6 @@ int32_t node_invariant_literal(const ilist& p, int32_t L) {
     }
   }
   return v;
-}
-
-// Sum of the row cells of the rows with an incidence in column c.
-inline int64_t row_cells_on_column(int32_t c) {
-  int64_t s = 0;
-  if (incidence_lists_valid == 1) {
-    const int32_t* rows = incidence_col_rows.data();
-    for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k) s += row_cellmap[rows[k]];
-  } else {
-    for (int32_t r = 1, m = mat.m; r <= m; ++r) {
-      if (mat.a[r][c] == 1) s += row_cellmap[r];
-    }
-  }
-  return s;
-}
-
-}  // namespace
-
-// Every term is a product of two cell indices, at most n * m; when n * m plus
-// the running remainder stays below 2^31 nothing wraps, the terms can be
-// summed in any order, and the part of the path above level L (the same for
-// every candidate of the level) is computed once per build of the level.
-int32_t node_invariant(const ilist& p, int32_t L) {
-  const int64_t stamp = level_stamp.empty() ? 0 : level_stamp[L];
-  if (stamp == 0 || cellmap_stamp != stamp) {
-    colpart_cell_map(colpart[L]);
-    rowpart_cell_map(rowpart[L]);
-    cellmap_stamp = stamp;
-  }
-  const bool no_wrap = static_cast<int64_t>(mat.n) * mat.m + 11111 < (int64_t{1} << 31) &&
-                       search_running == 1;
-  if (!no_wrap || stamp == 0) return node_invariant_literal(p, L);
-  if (prefix_stamp[L] != stamp) {
-    int64_t part = 0;
-    for (int32_t i = 1; i < L; ++i) {
-      const int32_t c = p.a[i];
-      part += col_cellmap[c] * row_cells_on_column(c);
-    }
-    prefix_value[L] = part % 11111;
-    prefix_stamp[L] = stamp;
-  }
-  const int32_t c = p.a[L];
-  return static_cast<int32_t>((prefix_value[L] + col_cellmap[c] * row_cells_on_column(c)) % 11111);
 }
 
 int32_t node_invariant_rowseq(const ilist& p, int32_t L) {
@@ -299,8 +240,10 @@ int32_t node_invariant_triples(const ilist& p, int32_t L) { return node_invarian
 
 int32_t node_invariant_quads(const ilist& p, int32_t L) { return node_invariant_row_sets(p, L, 3); }
 
-int node_test_invariant(const ilist& p, int32_t L) {
-  node_inv[L] = node_invariant(p, L);
+int node_test_invariant(const ilist& p, int32_t L) { return node_test_value(L, node_invariant(p, L)); }
+
+int node_test_value(int32_t L, int32_t value) {
+  node_inv[L] = value;
   cur_depth = L;
   if (L == 1) {
     eq_best[1] = cur_eq_best = node_inv[1] == best_inv[1];
@@ -419,31 +362,595 @@ void node_values_copy(node_values& destination, const node_values& source) {
 }
 
 // ---- The search ----
+//
+// The search runs on the live partitions of cells.h: the node at level L is
+// the live state while the trail has the length level_mark[L]; going back to
+// level L undoes the rest. The candidates of a level are the elements of its
+// target cell, taken in increasing order (the cell's list) and, below the
+// exploring level, only when they are the smallest of their orbit under the
+// generators that were stored when the node was made and fix the path above
+// it; that test runs when a candidate is reached, on the same generators, so
+// the candidates are those of the list the search would have built.
+
+namespace {
+
+struct level_state {
+  int64_t mark = 0;      // trail length of the node's partitions
+  int32_t target = 0;    // id of the target cell, 0 at a leaf
+  int32_t gens = 0;      // generators stored when the node was made
+  bool filtered = false;  // candidates limited to stabiliser orbit minima
+  bool prefix_known = false;
+  int64_t prefix = 0;    // node-invariant part of the path above the level
+  std::size_t inv_mark = 0;  // length of inv_trail for the node
+};
+std::vector<level_state> levels;
+
+// The path columns in force (path.a[1..active_depth]) and, per stored
+// generator, how many of them it moves; the generators moving each column.
+int32_t active_depth = 0;
+std::vector<int32_t> on_path;                   // by column: 1 while on the active path
+std::vector<int32_t> moved_on_path;             // by generator
+std::vector<int32_t> moving_head;               // by column: first entry of its generator list
+std::vector<int32_t> moving_next, moving_gen;   // entries
+std::vector<int64_t> seen;                      // orbit walk marks
+std::vector<int32_t> walk;                      // orbit walk queue
+int64_t seen_token = 0;
+
+void path_push(int32_t L, int32_t c) {
+  on_path[c] = 1;
+  for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) ++moved_on_path[moving_gen[e]];
+  active_depth = L;
+}
+
+void path_pop_to(int32_t depth) {
+  while (active_depth > depth) {
+    const int32_t c = path.a[active_depth];
+    on_path[c] = 0;
+    for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) --moved_on_path[moving_gen[e]];
+    --active_depth;
+  }
+}
+
+// Generator j has just been stored: index the columns it moves.
+void generator_registered(int32_t j) {
+  const int32_t* g = col_gens[j].a.data();
+  int32_t hits = 0;
+  for (int32_t c = 1, n = mat.n; c <= n; ++c) {
+    if (g[c] == c) continue;
+    moving_gen.push_back(j);
+    moving_next.push_back(moving_head[c]);
+    moving_head[c] = static_cast<int32_t>(moving_gen.size()) - 1;
+    hits += on_path[c];
+  }
+  moved_on_path[j] = hits;
+}
+
+// Whether c is the smallest column of its orbit under the generators stored
+// before level L's node was made that fix the active path (path.a[1..L-1]).
+bool orbit_minimum(int32_t L, int32_t c) {
+  const int32_t limit = levels[L].gens;
+  ++seen_token;
+  seen[c] = seen_token;
+  int32_t head = 0, tail = 0;
+  walk[tail++] = c;
+  while (head < tail) {
+    const int32_t x = walk[head++];
+    for (int32_t e = moving_head[x]; e != 0; e = moving_next[e]) {
+      const int32_t j = moving_gen[e];
+      if (j > limit || moved_on_path[j] != 0) continue;
+      const int32_t y = col_gens[j].a[x];
+      if (seen[y] == seen_token) continue;
+      if (y < c) return false;
+      seen[y] = seen_token;
+      walk[tail++] = y;
+    }
+  }
+  return true;
+}
+
+// The candidate of level L after `current` (0: the first), or 0.
+int32_t next_live_candidate(int32_t L, int32_t current) {
+  const int32_t t = levels[L].target;
+  if (t == 0) return 0;
+  // Those generators map every cell of the node to itself (they fix the path
+  // and the colours), so an orbit lies in one cell and the cell's smallest
+  // element is the smallest of its orbit.
+  if (current == 0) return live_cols.head[t];
+  int32_t x = live_cols.next[current];
+  if (!levels[L].filtered) return x;
+  while (x != 0 && !orbit_minimum(L, x)) x = live_cols.next[x];
+  return x;
+}
+
+// ---- Node invariants ----
+//
+// node_invariant sums, over the incidences (r, c) of the path columns, the
+// cell index of c times that of r. When no product or sum can wrap
+// (n m + 11111 < 2^31) the terms can be reduced mod 11111 in any order, and
+// the part of the path above a node (the same for all its candidates) follows
+// from its parent's invariant: each column cell made by the refinement
+// between them raises by one the cell index of every column at or after its
+// start, each row cell made that of every row at or after its start. Three
+// Fenwick trees over positions serve that, for the path columns above the
+// node (singletons, at fixed positions): their number (path_count), their row
+// cell sums (path_row_sums), and at every row cell start the sum over its
+// rows of the cell indices of the path columns they meet (path_col_sums; the
+// rows of one cell meet the same path columns, so each row cell has one
+// weight). They are brought up to date when a node is made and restored from
+// inv_trail when the search goes back. An update that would cost more than
+// the refinement did marks its tree unusable until the search goes back above
+// it; a node that needs an unusable tree sums its path part directly.
+
+constexpr int32_t kMod = 11111;
+
+struct fenwick {
+  std::vector<int32_t> t;
+  int32_t n = 0;
+  bool mod = true;  // values mod 11111, else plain counts
+  void reset(int32_t size, bool reduce) {
+    n = size;
+    mod = reduce;
+    t.assign(static_cast<std::size_t>(size) + 1, 0);
+  }
+  void add(int32_t pos, int32_t d) {
+    for (int32_t i = pos; i <= n; i += i & -i) t[i] = mod ? (t[i] + d) % kMod : t[i] + d;
+  }
+  int64_t before(int32_t pos) const {  // positions < pos
+    int64_t r = 0;
+    for (int32_t i = pos - 1; i > 0; i -= i & -i) r += t[i];
+    return r;
+  }
+  int64_t from(int32_t pos) const {  // positions >= pos
+    const int64_t r = before(n + 1) - before(pos);
+    return mod ? ((r % kMod) + kMod) % kMod : r;
+  }
+};
+
+bool incremental = false;    // no wrap: the path part of a node follows from its parent's
+bool rows_discrete = false;  // every row is its own cell from the root: no row cell ever splits
+fenwick path_count, path_row_sums, path_col_sums;
+std::vector<int32_t> cell_weight;  // by row cell id: sum of the path columns' cell indices (mod 11111)
+std::vector<int32_t> cell_paths;   // by row cell id: number of path columns its rows meet
+std::vector<int32_t> path_pos;     // by column: its position while it is a path column in the sums
+std::vector<int32_t> in_sums;      // by column: 1 while it is
+std::vector<int64_t> cell_stamp;
+std::vector<int32_t> cell_origin;  // by row cell id made in this refinement: the node's cell it came from
+int64_t cell_token = 0;
+int32_t row_sums_unusable = 0, col_sums_unusable = 0;
+int64_t cand_ci = 0, cand_rs = 0;  // cell index and row cell sum of the last candidate valued
+
+enum inv_kind : int32_t { kCount, kRowSums, kColSums, kWeight, kPaths, kPos, kIn, kRowBad, kColBad };
+struct inv_entry {
+  int32_t kind, a, b;
+};
+std::vector<inv_entry> inv_trail;
+
+inline int32_t reduce(int64_t v) { return static_cast<int32_t>(((v % kMod) + kMod) % kMod); }
+
+inline void inv_add(fenwick& f, int32_t kind, int32_t pos, int32_t d) {
+  if (d == 0) return;
+  f.add(pos, d);
+  inv_trail.push_back({kind, pos, d});
+}
+
+inline void inv_set(std::vector<int32_t>& v, int32_t kind, int32_t i, int32_t value) {
+  if (v[i] == value) return;
+  inv_trail.push_back({kind, i, v[i]});
+  v[i] = value;
+}
+
+inline void inv_flag(int32_t& flag, int32_t kind) {
+  if (flag) return;
+  inv_trail.push_back({kind, 0, 0});
+  flag = 1;
+}
+
+void inv_undo(std::size_t mark) {
+  while (inv_trail.size() > mark) {
+    const inv_entry e = inv_trail.back();
+    inv_trail.pop_back();
+    switch (e.kind) {
+      case kCount: path_count.add(e.a, -e.b); break;
+      case kRowSums: path_row_sums.add(e.a, kMod - e.b); break;
+      case kColSums: path_col_sums.add(e.a, kMod - e.b); break;
+      case kWeight: cell_weight[e.a] = e.b; break;
+      case kPaths: cell_paths[e.a] = e.b; break;
+      case kPos: path_pos[e.a] = e.b; break;
+      case kIn: in_sums[e.a] = e.b; break;
+      case kRowBad: row_sums_unusable = 0; break;
+      default: col_sums_unusable = 0; break;
+    }
+  }
+}
+
+// Sum of the row cell indices of the rows with an incidence in column c.
+inline int64_t row_cells_of(int32_t c) {
+  int64_t s = 0;
+  const int32_t* rows = incidence_col_rows.data();
+  for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k)
+    s += live_cell_index(live_rows, rows[k]);
+  return s;
+}
+
+// Number of entries of the increasing list `starts` at or before pos.
+inline int32_t starts_up_to(const std::vector<int32_t>& starts, int32_t pos) {
+  return static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+}
+
+std::vector<int32_t> new_cols, new_rows;  // sorted copies of the new cell starts
+
+// The node at level L + 1 was just refined from level L's (individualising
+// path.a[L], valued node_inv[L] with cand_ci, cand_rs): its path part, and the
+// sums brought up to date with path.a[L] added.
+void node_made(int32_t L) {
+  level_state& next = levels[L + 1];
+  next.prefix_known = false;
+  if (!incremental) return;
+  const int32_t c = path.a[L];
+  const int32_t* col_rows = incidence_col_rows.data();
+  const int32_t* row_cols = incidence_row_cols.data();
+  const int32_t deg = incidence_col_start[c + 1] - incidence_col_start[c];
+  new_cols.assign(live_new_col_starts.begin(), live_new_col_starts.end());
+  std::sort(new_cols.begin(), new_cols.end());
+  new_rows.clear();
+  for (int32_t id : live_new_row_cells) new_rows.push_back(live_rows.start[id]);
+  std::sort(new_rows.begin(), new_rows.end());
+  const int64_t budget = 64 + 8 * (static_cast<int64_t>(new_cols.size()) + static_cast<int64_t>(new_rows.size()) + deg);
+  bool known = true;
+  int64_t T = node_inv[L];
+
+  // New column cells: the path columns at or after each start.
+  for (int32_t b : new_cols) {
+    if (path_count.from(b) == 0) continue;
+    if (row_sums_unusable) {
+      known = false;
+    } else {
+      T += path_row_sums.from(b);
+    }
+  }
+  if (!rows_discrete) {
+    // The weights of split row cells go with their pieces: a new cell takes
+    // its (final) rows' share from the cell of the node that it came from.
+    if (!col_sums_unusable) {
+      ++cell_token;
+      for (std::size_t k = 0; k < live_new_row_cells.size(); ++k) {
+        const int32_t id = live_new_row_cells[k], parent = live_new_row_parents[k];
+        const int32_t from = cell_stamp[parent] == cell_token ? cell_origin[parent] : parent;
+        cell_stamp[id] = cell_token;
+        cell_origin[id] = from;
+        const int32_t w = cell_weight[parent];
+        inv_set(cell_weight, kWeight, id, w);
+        const int32_t mass = reduce(static_cast<int64_t>(live_rows.size[id]) * w);
+        inv_add(path_col_sums, kColSums, live_rows.start[from], kMod - mass);
+        inv_add(path_col_sums, kColSums, live_rows.start[id], mass);
+      }
+    }
+    for (std::size_t k = 0; k < live_new_row_cells.size(); ++k)
+      inv_set(cell_paths, kPaths, live_new_row_cells[k], cell_paths[live_new_row_parents[k]]);
+    // Path columns whose cell index rose: the weights of their rows' cells.
+    if (!col_sums_unusable && !new_cols.empty() && path_count.from(new_cols[0]) > 0) {
+      int64_t work = path_count.from(new_cols[0]);
+      for (int32_t i = 1; i < L && !col_sums_unusable; ++i) {
+        const int32_t x = path.a[i];
+        if (path_pos[x] < new_cols[0]) continue;
+        const int32_t d = starts_up_to(new_cols, path_pos[x]);
+        ++cell_token;
+        for (int32_t k = incidence_col_start[x]; k < incidence_col_start[x + 1]; ++k) {
+          const int32_t id = live_rows.cell_of[col_rows[k]];
+          inv_add(path_col_sums, kColSums, live_rows.start[id], d);
+          if (cell_stamp[id] != cell_token) {
+            cell_stamp[id] = cell_token;
+            inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + d));
+          }
+        }
+        work += incidence_col_start[x + 1] - incidence_col_start[x];
+        if (work > budget) inv_flag(col_sums_unusable, kColBad);
+      }
+    }
+    // New row cells: the path incidences of the rows at or after each start.
+    if (!new_rows.empty()) {
+      if (col_sums_unusable) {
+        known = false;
+      } else {
+        for (int32_t b : new_rows) T += path_col_sums.from(b);
+      }
+    }
+  }
+  // The column just individualised, with its cell indices before and after.
+  const int64_t ci = live_cell_index(live_cols, c), rs = row_cells_of(c);
+  T += ci * reduce(rs) - cand_ci * reduce(cand_rs);
+  // Row cell sums of the path columns whose rows' cell indices rose.
+  if (!new_rows.empty() && !row_sums_unusable) {
+    int64_t work = 0;
+    for (int32_t pos = new_rows[0]; pos <= live_rows.N && !row_sums_unusable;) {
+      const int32_t id = live_rows.cell_at[pos];
+      if (cell_paths[id] > 0) {
+        const int32_t d = starts_up_to(new_rows, pos);
+        for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) {
+          for (int32_t k = incidence_row_start[r]; k < incidence_row_start[r + 1]; ++k) {
+            const int32_t x = row_cols[k];
+            if (in_sums[x]) inv_add(path_row_sums, kRowSums, path_pos[x], d);
+          }
+          work += incidence_row_start[r + 1] - incidence_row_start[r];
+        }
+      }
+      ++work;
+      if (work > budget) inv_flag(row_sums_unusable, kRowBad);
+      pos += live_rows.size[id];
+    }
+  }
+  // The column individualised joins the path columns of the sums.
+  const int32_t a = live_cols.start[live_cols.cell_of[c]];
+  inv_add(path_count, kCount, a, 1);
+  inv_set(path_pos, kPos, c, a);
+  inv_set(in_sums, kIn, c, 1);
+  if (!row_sums_unusable) inv_add(path_row_sums, kRowSums, a, reduce(rs));
+  ++cell_token;
+  for (int32_t k = incidence_col_start[c]; k < incidence_col_start[c + 1]; ++k) {
+    const int32_t id = live_rows.cell_of[col_rows[k]];
+    if (!rows_discrete && !col_sums_unusable) inv_add(path_col_sums, kColSums, live_rows.start[id], reduce(ci));
+    if (cell_stamp[id] != cell_token) {
+      cell_stamp[id] = cell_token;
+      inv_set(cell_paths, kPaths, id, cell_paths[id] + 1);
+      if (!col_sums_unusable) inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + ci));
+    }
+  }
+  next.prefix = reduce(T);
+  next.prefix_known = known;
+}
+
+void invariant_setup() {
+  const int64_t n = mat.n, m = mat.m;
+  incremental = n * m + 11111 < (int64_t{1} << 31);
+  rows_discrete = live_rows.ncells == live_rows.N;
+  path_count.reset(mat.n, false);
+  path_row_sums.reset(mat.n, true);
+  path_col_sums.reset(mat.m, true);
+  cell_weight.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_paths.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_stamp.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_origin.assign(static_cast<std::size_t>(m) + 2, 0);
+  path_pos.assign(static_cast<std::size_t>(n) + 1, 0);
+  in_sums.assign(static_cast<std::size_t>(n) + 1, 0);
+  inv_trail.clear();
+  row_sums_unusable = col_sums_unusable = 0;
+}
+
+// node_invariant on the live partitions of level L, with c at path level L.
+int32_t live_node_invariant(int32_t L, int32_t c) {
+  if (incremental) {
+    level_state& lv = levels[L];
+    if (!lv.prefix_known) {
+      int64_t part = 0;
+      for (int32_t i = 1; i < L; ++i) part += live_cell_index(live_cols, path.a[i]) * reduce(row_cells_of(path.a[i]));
+      lv.prefix = reduce(part);
+      lv.prefix_known = true;
+    }
+    cand_ci = live_cell_index(live_cols, c);
+    cand_rs = row_cells_of(c);
+    return reduce(lv.prefix + cand_ci * reduce(cand_rs));
+  }
+  int32_t v = 0;
+  for (int32_t r = 1; r <= mat.m; ++r) {
+    const uint8_t* row = mat.a[r];
+    const int32_t rc = live_cell_index(live_rows, r);
+    for (int32_t i = 1; i <= L; ++i) {
+      const int32_t x = i == L ? c : path.a[i];
+      if (row[x] == 1) v = add_mod11111(v, mul32(live_cell_index(live_cols, x), rc));
+    }
+  }
+  return v;
+}
+
+// ---- Leaves ----
+
+// A stored leaf (the best or the first): its partitions, and per canonical
+// row position the increasing canonical positions of the row's incidences.
+struct stored_leaf {
+  opart* cols = nullptr;
+  opart* rows = nullptr;
+  std::vector<int32_t> off, pos;  // built when the leaf is first compared with
+  bool positions = false;
+};
+stored_leaf best_leaf, first_leaf;
+std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
+std::vector<int64_t> pos_mark;    // by column position: equal-row test marks
+std::vector<int32_t> row_buf;
+std::vector<int32_t> leaf_moved;  // column positions where the compared leaves differ
+int64_t pos_token = 0;
+
+inline int32_t live_col_position(int32_t c) { return live_cols.start[live_cols.cell_of[c]]; }
+
+void live_leaf_rows() {
+  int32_t i = 0;
+  for (int32_t p = 1; p <= live_rows.N;) {
+    const int32_t id = live_rows.cell_at[p];
+    for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) leaf_rows[++i] = r;
+    p += live_rows.size[id];
+  }
+}
+
+void store_leaf(stored_leaf& leaf) {
+  live_to_opart(live_cols, *leaf.cols);
+  live_to_opart(live_rows, *leaf.rows);
+  leaf.positions = false;
+}
+
+// Rows take their incidences' positions column position by column
+// position, so every row's list comes out increasing.
+void leaf_positions(stored_leaf& leaf) {
+  leaf.positions = true;
+  const int32_t m = mat.m, n = mat.n;
+  leaf.off.resize(static_cast<std::size_t>(m) + 2);
+  leaf.pos.resize(incidence_row_cols.size());
+  int32_t* fill = row_buf.data();  // by row: next free entry of its list
+  int32_t k = 0;
+  for (int32_t i = 1; i <= m; ++i) {
+    const int32_t r = leaf.rows->elements[i];
+    leaf.off[i] = k;
+    fill[r] = k;
+    k += incidence_row_start[r + 1] - incidence_row_start[r];
+  }
+  leaf.off[m + 1] = k;
+  for (int32_t p = 1; p <= n; ++p) {
+    const int32_t c = leaf.cols->elements[p];
+    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) leaf.pos[fill[incidence_col_rows[e]]++] = p;
+  }
+}
+
+// leaf_compare of the live leaf against a stored one: 1 when the live leaf's
+// matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
+// carry the live leaf onto the stored one).
+int live_leaf_compare(stored_leaf& leaf) {
+  const int32_t m = mat.m, n = mat.n;
+  if (!leaf.positions) leaf_positions(leaf);
+  // The column positions where the two leaves hold different columns: a row
+  // that both leaves put at the same position can differ only there.
+  int32_t* moved = leaf_moved.data();
+  int32_t nmoved = 0;
+  const int32_t* other = leaf.cols->elements.data();
+  for (int32_t p = 1; p <= n; ++p) {
+    if (live_cols.head[live_cols.cell_at[p]] != other[p]) moved[nmoved++] = p;
+  }
+  for (int32_t i = 1; i <= m; ++i) {
+    const int32_t r = leaf_rows[i];
+    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
+    if (r == leaf.rows->elements[i] && nmoved <= e - b) {
+      const uint8_t* row = mat.a[r];
+      for (int32_t k = 0; k < nmoved; ++k) {
+        const bool x = row[live_cols.head[live_cols.cell_at[moved[k]]]] == 1, y = row[other[moved[k]]] == 1;
+        if (x != y) return x ? 1 : 2;
+      }
+      continue;
+    }
+    const int32_t* want = leaf.pos.data() + leaf.off[i];
+    const int32_t len = leaf.off[i + 1] - leaf.off[i];
+    bool same = e - b == len;
+    if (same) {
+      ++pos_token;
+      for (int32_t k = 0; k < len; ++k) pos_mark[want[k]] = pos_token;
+      for (int32_t k = b; k < e && same; ++k) same = pos_mark[live_col_position(incidence_row_cols[k])] == pos_token;
+    }
+    if (same) continue;
+    // The first position where the two rows differ decides.
+    int32_t* have = row_buf.data();
+    for (int32_t k = b; k < e; ++k) have[k - b] = live_col_position(incidence_row_cols[k]);
+    std::sort(have, have + (e - b));
+    for (int32_t k = 0;; ++k) {
+      if (k == e - b) return 2;  // the stored row has a further incidence
+      if (k == len) return 1;
+      if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
+    }
+  }
+  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = other[live_col_position(c)];
+  for (int32_t i = 1; i <= m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
+  return 0;
+}
+
+void new_best(int32_t Lf) {
+  store_leaf(best_leaf);
+  for (int32_t i = 1; i <= Lf - 1; ++i) best_path.a[i] = path.a[i];
+  best_path.n = Lf - 1;
+  best_depth = cur_depth;
+  for (int32_t i = 1; i <= cur_depth; ++i) {
+    best_inv[i] = node_inv[i];
+    best_hash[i] = node_hash[i];
+  }
+  node_flags_after_new_best();
+}
+
+// The capacities grow while the search runs, by the rule of the retries
+// (doubling, up to what this matrix can need: a path individualises at most
+// n - 1 columns, and every stored generator merges two column orbits), so a
+// search never stops on them and is never run again; what it finds does not
+// depend on the capacities.
+int32_t grown_capacity(int32_t cap) {
+  return std::min(std::max(2 * cap, cap + 3), std::max(mat.n + 3, cap + 3));
+}
+
+void grow_levels() {
+  canonmem_grow_levels(grown_capacity(cap_levels));
+  levels.resize(static_cast<std::size_t>(cap_levels) + 1);
+}
+
+// A stored generator is also indexed for the orbit tests; 0 when the store
+// was full (the search stops).
+int store_generator() {
+  if (ngens + 1 >= cap_gens - 1) {
+    canonmem_grow_gens(grown_capacity(cap_gens));
+    moved_on_path.resize(static_cast<std::size_t>(cap_gens) + 1, 0);
+  }
+  if (generator_store() == 0) return 0;
+  generator_registered(ngens);
+  return 1;
+}
+
+void search_setup(int mode) {
+  const int32_t n = mat.n, m = mat.m;
+  search_running = 1;
+  aut_nfactors = 0;
+  best_depth = 0;
+  cur_depth = 0;
+  ngens = 0;
+  for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  if (mode == 1) partition_from_values(colpart[1], start_colours);
+  orbits_init_discrete();
+  orbits_cell_map();
+
+  levels.assign(static_cast<std::size_t>(cap_levels) + 1, level_state{});
+  active_depth = 0;
+  on_path.assign(static_cast<std::size_t>(n) + 1, 0);
+  moving_head.assign(static_cast<std::size_t>(n) + 1, 0);
+  moved_on_path.assign(static_cast<std::size_t>(cap_gens) + 1, 0);
+  moving_next.assign(1, 0);  // entry 0 ends every list
+  moving_gen.assign(1, 0);
+  seen.assign(static_cast<std::size_t>(n) + 1, 0);
+  walk.resize(static_cast<std::size_t>(n) + 1);
+  leaf_rows.resize(static_cast<std::size_t>(m) + 1);
+  pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
+  row_buf.resize(static_cast<std::size_t>(std::max(n, m)) + 1);
+  leaf_moved.resize(static_cast<std::size_t>(n) + 1);
+  best_leaf.cols = &canon_cols;
+  best_leaf.rows = &canon_rows;
+  first_leaf.cols = &first_leaf_cols;
+  first_leaf.rows = &first_leaf_rows;
+}
+
+}  // namespace
 
 bool first_path(int32_t& level) {
   int32_t L = 1;
-  refine_equitable(colpart[1], rowpart[1], 0);
-  stamp_level(1);
-  while (!part_is_discrete(colpart[L])) {
-    target_cell_first_largest(colpart[L]);
-    target_cell_list(cand[L], colpart[L]);
-    const int32_t x = individualize_first(colpart[L], colpart[L + 1]);
+  search_stats.first_path = 1;
+  live_load(colpart[1], rowpart[1]);
+  live_refine_root(colpart[1]);
+  invariant_setup();
+  levels[1] = level_state{};
+  levels[1].prefix_known = true;  // no path above the root
+  while (live_cols.ncells < live_cols.N) {
+    const int32_t t = live_target_cell();
+    if (t == 0) {
+      std::printf("ERROR1\n");
+      std::fflush(stdout);
+      KODRA_FAIL(kUnit, "1");
+    }
+    const int32_t x = live_cols.head[t];  // the smallest: first-path cells are increasing
+    levels[L].mark = live_trail_mark();
+    levels[L].target = t;
     path.a[L] = x;
-    fixing_cache_path_changed(L);
+    path_push(L, x);
     path.n = L;
-    node_inv[L] = node_invariant(path, L);
-    rowpart_copy(rowpart[L + 1], rowpart[L]);
-    refine_equitable(colpart[L + 1], rowpart[L + 1], 1);
-    stamp_level(L + 1);
+    node_inv[L] = live_node_invariant(L, x);
+    live_individualize_and_refine(x);
+    ++search_stats.first_path;
     node_hash[L] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     L += 1;
-    if (L >= cap_levels - 1) {
-      search_running = 0;
-      search_status = 3;
-      level = L;
-      return false;
-    }
+    if (L >= cap_levels - 1) grow_levels();
+    levels[L] = level_state{};
+    node_made(L - 1);
+    levels[L].inv_mark = inv_trail.size();
   }
+  levels[L].mark = live_trail_mark();
   path.n = cur_depth = L - 1;
   level = L;
   return true;
@@ -456,7 +963,7 @@ void search_body(int mode);
 // The incidence lists of `mat` serve the refinement and the node invariants
 // while this search runs (mat does not change during it).
 void canon_search(int mode) {
-  incidence_lists_build();
+  incidence_lists_build(true);
   search_body(mode);
   incidence_lists_valid = 0;
 }
@@ -464,21 +971,10 @@ void canon_search(int mode) {
 namespace {
 
 void search_body(int mode) {
-  const int32_t n = mat.n;
-  search_running = 1;
-  aut_nfactors = 0;
-  best_depth = 0;
-  cur_depth = 0;
-  ngens = 0;
-  for (int32_t c = 1; c <= n; ++c) col_cellmap[c] = 1;
-  cellmap_stamp = 0;
-  std::fill(level_stamp.begin(), level_stamp.end(), 0);
-  std::fill(prefix_stamp.begin(), prefix_stamp.end(), 0);
-  parts_init_unit(colpart[1], rowpart[1], mat);
-  if (mode == 1) partition_from_values(colpart[1], start_colours);
-  orbits_init_discrete();
-  orbits_cell_map();
-  fixing_cache_reset();
+  const int64_t runs = search_stats.runs;
+  search_stats = search_counts{};
+  search_stats.runs = runs + 1;
+  search_setup(mode);
 
   int32_t leaf_level = 0;
   if (!first_path(leaf_level)) return;
@@ -494,20 +990,22 @@ void search_body(int mode) {
   }
   list_copy(best_path, path);
   list_copy(first_leaf_path, path);
-  rowpart_copy(canon_rows, rowpart[leaf_level]);
-  rowpart_copy(first_leaf_rows, rowpart[leaf_level]);
-  colpart_copy(canon_cols, colpart[leaf_level]);
-  colpart_copy(first_leaf_cols, colpart[leaf_level]);
+  live_leaf_rows();
+  store_leaf(best_leaf);
+  store_leaf(first_leaf);
   ngens = 0;
 
-  for (int32_t i = 1; i <= depth; ++i) tried[i] = 1;
   int32_t o = 1;
   uint64_t order = 1;
   int32_t index = depth;
   int32_t L = depth;
 
   while (L != 0) {
-    if (tried[L] >= cand[L].n) {
+    live_undo(levels[L].mark);
+    inv_undo(levels[L].inv_mark);
+    path_pop_to(L - 1);
+    const int32_t next = next_live_candidate(L, path.a[L]);
+    if (next == 0) {  // the level is exhausted
       L -= 1;
       if (L < index) {
         order *= static_cast<uint64_t>(o);
@@ -517,55 +1015,53 @@ void search_body(int mode) {
       }
       continue;
     }
-    tried[L] += 1;
-    const int32_t next = next_candidate(cand[L], path.a[L]);
-    if (next == 0) {  // no greater candidate left: the level is exhausted
-      tried[L] = cand[L].n;
-      continue;
-    }
     path.a[L] = next;
-    fixing_cache_path_changed(L);
+    path_push(L, next);
     path.n = L;
     if (L == index) {
-      if (orbit_index[first_leaf_path.a[L]] == orbit_index[path.a[L]]) o += 1;
-      if (orbit_min[path.a[L]] != 1) continue;
+      if (orbit_index[first_leaf_path.a[L]] == orbit_index[next]) o += 1;
+      if (orbit_min[next] != 1) {
+        ++search_stats.orbit_skipped;
+        continue;
+      }
     }
-    if (node_test_invariant(path, L) == 0) continue;
+    if (node_test_value(L, live_node_invariant(L, next)) == 0) {
+      ++search_stats.pruned_invariant;
+      continue;
+    }
 
     L += 1;
-    if (L >= cap_levels - 1) {
-      search_status = 3;
-      search_running = 0;
-      return;
-    }
-    tried[L] = 0;
+    if (L >= cap_levels - 1) grow_levels();
     path.a[L] = 0;
-    fixing_cache_path_changed(L);
-    cand[L].n = 0;
-    rowpart_copy(rowpart[L], rowpart[L - 1]);
-    individualize_element(colpart[L - 1], colpart[L], path.a[L - 1]);
-    refine_equitable(colpart[L], rowpart[L], 1);
-    stamp_level(L);
+    live_individualize_and_refine(next);
+    ++search_stats.nodes;
+    levels[L] = level_state{};
+    levels[L].mark = live_trail_mark();
+    levels[L].inv_mark = inv_trail.size();
     node_hash[L - 1] = static_cast<int32_t>(static_cast<uint32_t>(trace_hash));
     if (node_test_hash() != 1) {
+      ++search_stats.pruned_hash;
       L -= 1;
       continue;
     }
-    if (!part_is_discrete(colpart[L])) {
-      target_cell_first_largest(colpart[L]);
-      target_cell_list(cand[L], colpart[L]);
-      if (L > index) candidates_orbit_minima(cand[L], path, L - 1);
+    if (live_cols.ncells < live_cols.N) {
+      node_made(L - 1);  // only a node with candidates needs its path part
+      levels[L].inv_mark = inv_trail.size();
+      levels[L].target = live_target_cell();
+      levels[L].gens = ngens;
+      levels[L].filtered = L > index;
       continue;
     }
 
-    // A leaf.
-    cand[L].n = 0;
+    // A leaf (no candidates: its level counts as exhausted).
+    ++search_stats.leaves;
     const int32_t Lf = L;
-    const int r = leaf_compare(colpart[Lf], rowpart[Lf], canon_cols, canon_rows);
+    live_leaf_rows();
+    const int r = live_leaf_compare(best_leaf);
     if (r == 0) {
       bool at_index = false;
       if (orbits_join_automorphism() == 1) {
-        if (generator_store() == 0) return;
+        if (store_generator() == 0) return;
         if (orbit_min[path.a[index]] == 0) {
           L = index;
           at_index = true;
@@ -579,10 +1075,10 @@ void search_body(int mode) {
     } else if (cur_cmp == 1) {
       new_best(Lf);
     }
-    const int r2 = leaf_compare(colpart[Lf], rowpart[Lf], first_leaf_cols, first_leaf_rows);
+    const int r2 = live_leaf_compare(first_leaf);
     if (r2 == 0) {
       if (orbits_join_automorphism() == 1) {
-        if (generator_store() == 0) return;
+        if (store_generator() == 0) return;
         o += 1;
       }
       L = index;
@@ -622,6 +1118,7 @@ void grow_more(int32_t status, int32_t levels, int32_t gens) {
 }  // namespace
 
 int mat_canonize(int mode) {
+  search_stats.runs = 0;
   canonmem_ensure(30, 30);
   search_status = 0;
   copy_colours(mode);

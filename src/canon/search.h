@@ -14,11 +14,26 @@ namespace kodra {
 extern int32_t best_depth, first_depth, cur_depth;
 extern int32_t cur_cmp, cur_eq_best, cur_eq_first;
 
-// One complete search with the current capacities (mode 1: initial column
-// colours from start_colours). Stops early with search_status 3 or 1.
+// What the last search did, for measurements: refinements on the first
+// path (the root included) and below it, leaves other than the first,
+// candidates dropped by the node invariant before refinement, refined nodes
+// dropped by their hash, candidates skipped as non-minima of their orbit at
+// the exploring level; `runs`: searches of the last mat_canonize (retries on a
+// capacity included; the other counts are those of the last one).
+struct search_counts {
+  int64_t first_path = 0, nodes = 0, leaves = 0, pruned_invariant = 0, pruned_hash = 0,
+          orbit_skipped = 0, runs = 0;
+};
+extern search_counts search_stats;
+
+// One complete search (mode 1: initial column colours from start_colours),
+// on the live partitions of cells.h. The level and generator capacities grow
+// while it runs, so it ends with search_status 0 (a status 1 or 3 would come
+// only from a generator_store called without room).
 void canon_search(int mode);
-// First descent from the root to a leaf; false when it reached the level
-// capacity (search_status 3). The leaf is at level `level` (depth level - 1).
+// Root refinement and first descent to a leaf, on the live partitions (called
+// by canon_search after its set-up); true. The leaf is at level `level`
+// (depth level - 1).
 bool first_path(int32_t& level);
 
 // Target := the first cell of greatest size.
@@ -44,6 +59,8 @@ int32_t node_invariant_triples(const ilist& p, int32_t L);
 int32_t node_invariant_quads(const ilist& p, int32_t L);
 // 1 keep, 0 prune.
 int node_test_invariant(const ilist& p, int32_t L);
+// The same test with the invariant of level L given.
+int node_test_value(int32_t L, int32_t value);
 int node_test_hash();
 void node_flags_after_new_best();
 void node_flags_after_new_best_inverted();

@@ -60,7 +60,7 @@ uint64_t bitmask_words[65] = {
 
 const uint64_t* const bitmask = bitmask_words + 1;
 
-int32_t frame_table[20][20];
+imat frame_table;
 
 void init_globals() {
   geometry_check = 0;
@@ -69,6 +69,7 @@ void init_globals() {
   keep_labels = 0;
   point_labels = 0;
   tr_flag = 0;
+  marker_cols = 0;
   real_aut_mode = 1;
   NUMEQU = 0;
   class_mode = 0;
@@ -148,10 +149,12 @@ std::string int_to_str(int value) {
 }
 
 int no_column_like_first(int count) {
-  if (count > 19) count = 19;
+  if (frame_table.mem != 1) return 1;
+  if (count > frame_table.m) count = frame_table.m;
+  if (count > frame_table.n) count = frame_table.n;
   for (int i = 1; i <= count; ++i) {
     bool equal = true;
-    for (int r = 1; r <= count && equal; ++r) equal = frame_table[r][i] == frame_table[r][0];
+    for (int r = 1; r <= count && equal; ++r) equal = frame_table.a[r][i] == frame_table.a[r][0];
     if (equal) return 0;
   }
   return 1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/records.h"
+
 namespace kodra {
 
 // Clears geometry_check on every call; the first call (or the first after
@@ -18,8 +20,9 @@ extern uint64_t ones_word;               // every bit set
 extern const uint64_t* const bitmask;    // bitmask[-1] = 0, bitmask[t] = 2^t (t = 0..63)
 
 // Frame of the linear-map check: column c = 1..k the image of unit vector c,
-// column 0 scratch (rows 1..k).
-extern int32_t frame_table[20][20];
+// column 0 scratch (rows 1..k). Shaped by the check for its k (rows and
+// columns 0..k); empty until then.
+extern imat frame_table;
 
 // C(n, a); 1 when a <= 0 or a > n. A running product past 2^57 - 1 ends the
 // run with the assertion report.
@@ -30,7 +33,7 @@ char* int_to_str(int value, char* buffer);
 std::string int_to_str(int value);
 
 // 0 when some column i in 1..count of frame_table equals column 0 in every
-// row 1..count, else 1.
+// row 1..count, else 1; count is cut to the rows and columns the table has.
 int no_column_like_first(int count);
 
 int64_t ipow64(int64_t a, int count);            // a^count, 1 for count <= 0

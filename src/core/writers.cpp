@@ -328,7 +328,8 @@ void write_res_bin_small(const small_record& record) {
 // ---- Result writers ----
 
 void write_equiv_result(std::FILE* f, int number) {
-  const int count = tr_flag != 0 ? mat.m : mat.n;
+  // Marker columns mark tie rows only; they stand for no coordinate.
+  const int count = tr_flag != 0 ? mat.m : mat.n - marker_cols;
   if (count > 0 && (stored_labels.a.null() || stored_labels.mcap < 1 || count > stored_labels.ncap))
     KODRA_FAIL(kUnit, "stored_labels too short");
   std::fprintf(f, "\n %d from input file  equivalent to ->> %d from output file TR -%d\n", number,

@@ -54,12 +54,7 @@ bool generatingset_fromall_inv(const qmat& code) {
     // The batch: every following word of the next weight that occurs.
     w = weight(infsettv.nwords + 1);
     while (infsettv.nwords < M && weight(infsettv.nwords + 1) == w) ++infsettv.nwords;
-    if (pair_invariant_option) {
-      sort_codewords_by_pairinv(infsettv.nused, infsettv.nwords);
-    } else {
-      // Without the invariant the whole batch is one class.
-      for (int64_t t = infsettv.nused + 1; t <= infsettv.nwords; ++t) S.b[static_cast<int>(t)][0] = 1;
-    }
+    if (pair_invariant_option) sort_codewords_by_pairinv(infsettv.nused, infsettv.nwords);
     r = generatingset_fromlist_w(basis, infsettv.nused + 1);
     infsettv.nused = infsettv.nwords;
   }

@@ -15,6 +15,7 @@ struct weights_files {
   block_reader blocks;    // the input, walked block by block
   std::FILE* out = nullptr;
   std::string out_path;   // empty: the handler writes no output file
+  std::string appended;   // the file a handler appends to by name, if any
 };
 
 // Opens `input` for reading and, when `output` is not empty, `output` for
@@ -23,6 +24,11 @@ struct weights_files {
 // when the output is the input under another name, or when the output
 // cannot be created.
 bool weights_open(weights_files& files, const std::string& input, const std::string& output);
+
+// For the handlers that append each code to input + "r" (files.appended):
+// weights_open without an output, refused with a message when that file is
+// the input, which the walk is reading.
+bool weights_open_appending(weights_files& files, const std::string& input);
 
 // The next code of the input into `code`, its ordinal in the file in
 // code.number. Blocks of 0 rows, and blocks with an entry outside 0..q-1,

@@ -8,7 +8,6 @@
 #include "core/clock.h"
 #include "core/infset.h"
 #include "core/init.h"
-#include "core/file_checks.h"
 #include "core/shared_state.h"
 #include "core/writers.h"
 #include "distance/enumerate.h"
@@ -27,12 +26,6 @@ double last_progress = 0.0;
 // Items that enumerate on bit-sliced rows whenever the field allows it.
 void pack_small_fields(const qmat& code) {
   if (code.q <= 4) word_packing = 1;
-}
-
-// Items 6 and the distance filter append to the input's name followed by
-// "r"; that file must not be the input itself, which the walk is reading.
-bool appended_file_ok(const std::string& input, const std::string& appended) {
-  return !output_is_input(appended, input);
 }
 
 }  // namespace
@@ -150,15 +143,13 @@ void run_save_upto_w(const std::string& input, int w, int exact) {
 
 void run_count_weight_tofile(const std::string& input, int w, int exact) {
   init_globals();
-  const std::string appended = input + "r";
-  if (!appended_file_ok(input, appended)) return;
   weights_files files;
-  if (!weights_open(files, input, "")) return;
+  if (!weights_open_appending(files, input)) return;
   qmat code;
   while (weights_next_code(files, code)) {
     const int t = code.number;
     count_codewords_weight(code, w, exact);
-    write_infsets_and_mat(appended, code, code.k, t);
+    write_infsets_and_mat(files.appended, code, code.k, t);
     print_weights_progress(t);
   }
   weights_close(files);
@@ -187,14 +178,12 @@ void run_spectrum_new(const std::string& input, const std::string& output) {
 
 void run_filter_by_distance(const std::string& input, int a) {
   init_globals();
-  const std::string appended = input + "r";
-  if (!appended_file_ok(input, appended)) return;
   weights_files files;
-  if (!weights_open(files, input, "")) return;
+  if (!weights_open_appending(files, input)) return;
   qmat code;
   while (weights_next_code(files, code)) {
     const int t = code.number;
-    if (mindist_greater_than(code, a) == 0) write_infsets_and_mat(appended, code, code.k, t);
+    if (mindist_greater_than(code, a) == 0) write_infsets_and_mat(files.appended, code, code.k, t);
     if (t % 100 == 0) print_weights_progress(t);
   }
   weights_close(files);

@@ -74,9 +74,25 @@ void print_equiv_progress(int number, int count);
 // then closed.
 void results_close();
 
+// ---- The codes run ----
+
+// Classifies every code block of the file `path` (generator matrices over
+// GF(q)): permutation equivalence over GF(2), monomial equivalence over the
+// prime fields, monomial equivalence with one field automorphism over
+// GF(p^m); the switch real_automorphism chooses the form of the incidence
+// matrix. Frame and messages as in the matrices run; a block with an entry
+// outside 0..q-1, or whose incidence matrix would reach MAXH columns, is
+// reported with its ordinal and skipped.
+void run_codes_equivalence(const std::string& path);
+
+// One code (its number field holds the ordinal in the input file and, for a
+// new code, becomes its output number; results_file must be open): 1 new,
+// 0 equal to an earlier code, -1 not processed (too many codewords to list;
+// a message says so).
+int process_code_equivalence(qmat& code);
+
 // ---- Runs that are not built yet: each prints one line saying so ----
 
-void run_codes_equivalence(const std::string& path);
 void run_geometry_matrices(const std::string& input, const std::string& output);
 void run_canonical_forms(const std::string& input, const std::string& output);
 void run_lcd_filter(const std::string& input);

@@ -50,6 +50,7 @@ void classify_matrix() {
   // A matrix stands for itself: its rows are never coordinates, whatever
   // orientation the last code of a codes run left behind.
   tr_flag = 0;
+  marker_cols = 0;
   mat_canonize(0);
   invt_on = 0;
   const int is_new = store_canonical_form(1);

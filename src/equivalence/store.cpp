@@ -12,10 +12,12 @@
 #include "core/bits.h"
 #include "core/checked_write.h"
 #include "core/file_checks.h"
+#include "core/infset.h"
 #include "core/report.h"
 #include "core/shared_state.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/entry.h"
+#include "prepare/distw.h"
 
 namespace kodra {
 
@@ -263,14 +265,11 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
 
 int verify_stored_if_geometry(int k, int q) {
   if (!geometry_check) return 1;
-  // HOOK (geometry run): the check passes when mat.n equals the point count
-  // of the geometry structure; otherwise copy stored_labels row 0 (1..n) and
-  // canon_cols (1..n) into the linear-map check's scratch and return
-  // verify_stored_linear(k, q). Until that check is built every equal record
-  // passes.
-  (void)k;
-  (void)q;
-  return 1;
+  // The finer structure holds every point of the space: equal forms are
+  // equivalent without a map to check.
+  if (mat.n == infsettv.geometry_count) return 1;
+  load_stored_correspondence(stored_labels, canon_cols, mat.n);
+  return verify_stored_linear(k, q);
 }
 
 int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
@@ -292,8 +291,7 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
     read_exact(f, field.data(), field.size());
     imat_init(stored_labels, 1, width, 2);
     for (int32_t j = 0; j < width; ++j) stored_labels.a[0][j + 1] = get_i32(field.data() + 4 * j);
-    // HOOK (geometry run): pass the recorded rank and field size of its code.
-    if (verify_stored_if_geometry(0, 0) != 1) return -1;
+    if (verify_stored_if_geometry(infsettv.geometry_k, infsettv.geometry_q) != 1) return -1;
   }
 
   const int32_t bytes = row_byte_count(n);

@@ -6,10 +6,6 @@
 
 namespace kodra {
 
-void run_codes_equivalence(const std::string&) {
-  std::printf(" The codes run is not built yet\n");
-}
-
 void run_geometry_matrices(const std::string&, const std::string&) {
   std::printf(" The geometry run is not built yet\n");
 }

@@ -121,6 +121,10 @@ int generatingset_fromlist_w(wmat& basis, int64_t a) {
   int r = basis.k;
   const int k1 = first_set_size();
   wmat& store = codeword_store;
+  // Without the pair invariant no count step writes the class words: the
+  // whole list is one class.
+  if (!pair_invariant_option)
+    for (int64_t j = a; j <= infsettv.nwords; ++j) store.b[static_cast<int>(j)][0] = 1;
   for (int64_t j = a; r < k1 && j <= infsettv.nwords; ++j) {
     const int row = static_cast<int>(j);
     const int before = r;

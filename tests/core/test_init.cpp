@@ -151,17 +151,19 @@ TEST(NumericHelpers, Values) {
 
 TEST(NumericHelpers, NoColumnLikeFirst) {
   EXPECT_EQ(no_column_like_first(0), 1);
+  EXPECT_EQ(no_column_like_first(2), 1);  // no table yet: nothing to compare
+  imat_init(frame_table, 2, 2, 3);
   // k = 2: column 0 = (1, 2); columns 1 = (2, 1), 2 = (1, 2).
-  frame_table[1][0] = 1;
-  frame_table[2][0] = 2;
-  frame_table[1][1] = 2;
-  frame_table[2][1] = 1;
-  frame_table[1][2] = 1;
-  frame_table[2][2] = 2;
+  frame_table.a[1][0] = 1;
+  frame_table.a[2][0] = 2;
+  frame_table.a[1][1] = 2;
+  frame_table.a[2][1] = 1;
+  frame_table.a[1][2] = 1;
+  frame_table.a[2][2] = 2;
   EXPECT_EQ(no_column_like_first(2), 0);
-  frame_table[2][2] = 0;
+  frame_table.a[2][2] = 0;
   EXPECT_EQ(no_column_like_first(2), 1);
-  frame_table[1][1] = 1;  // column 1 equals column 0 in row 1 only
+  frame_table.a[1][1] = 1;  // column 1 equals column 0 in row 1 only
   EXPECT_EQ(no_column_like_first(2), 1);
 }
 

@@ -74,9 +74,9 @@ TEST_F(FromAll, CutAfterTheSpanningWeight) {
     int W;
   };
   const std::vector<item> items = {
-      {kodra_test::hamming_7_4(), 2, 3},       {needs_weight_four(), 2, 4},
-      {kodra_test::golay_24(), 2, 8},          {kodra_test::hexacode(), 4, 4},
-      {kodra_test::ternary_golay_11(), 3, 5},  {kodra_test::simplex_code(2, 7), 7, 7},
+      {kodra_test::hamming7_generator(), 2, 3},       {needs_weight_four(), 2, 4},
+      {kodra_test::golay24_generator(), 2, 8},          {kodra_test::hexacode_generator(), 4, 4},
+      {kodra_test::ternary_golay11_generator(), 3, 5},  {kodra_test::simplex_generator(2, 7), 7, 7},
   };
   for (const item& it : items) {
     for (bool packed : {true, false}) {
@@ -99,7 +99,7 @@ TEST_F(FromAll, CutAfterTheSpanningWeight) {
 TEST_F(FromAll, WithoutPairInvariantBothFormsKeepTheSameWords) {
   std::mt19937 rng(4112);
   for (int trial = 0; trial < 20; ++trial) {
-    const Rows G = kodra_test::random_rows(6, 20 + trial, 2, rng);
+    const Rows G = kodra_test::uniform_rows(6, 20 + trial, 2, rng);
     use_field(2, true, false);
     qmat code = kodra_test::code_from_rows(G, 2);
     ASSERT_TRUE(generatingset_fromall(code));
@@ -117,7 +117,7 @@ TEST_F(FromAll, PairInvariantBatchesAreOrderedAndMarkedClassesSpan) {
   for (int q : {2, 3, 4}) {
     for (int trial = 0; trial < 8; ++trial) {
       use_field(q, true, true);
-      const Rows G = kodra_test::random_rows(4, 12, q, rng);
+      const Rows G = kodra_test::uniform_rows(4, 12, q, rng);
       qmat code = kodra_test::code_from_rows(G, q);
       ASSERT_TRUE(generatingset_fromall_inv(code));
       const int m = codeword_store.m;
@@ -141,7 +141,7 @@ TEST_F(FromAll, PairInvariantBatchesAreOrderedAndMarkedClassesSpan) {
 
 TEST_F(FromAll, InvariantFormNeedsBitSlicedRows) {
   use_field(5, true, true);
-  qmat code = kodra_test::code_from_rows(kodra_test::simplex_code(2, 5), 5);
+  qmat code = kodra_test::code_from_rows(kodra_test::simplex_generator(2, 5), 5);
   ASSERT_TRUE(spectrum_save(code));
   const int64_t words = infsettv.nwords;
   const int rows = dmatq.m;

@@ -60,20 +60,20 @@ struct known {
 std::vector<known> famous_codes() {
   using namespace kodra_test;
   return {
-      {"Hamming [7,4]", hamming_7_4(), 2, {{3, 7}, {4, 7}, {7, 1}}},
-      {"Golay [23,12]", golay_23(), 2, {{7, 253}, {8, 506}, {11, 1288}, {12, 1288}, {15, 506}, {16, 253}, {23, 1}}},
-      {"Golay [24,12]", golay_24(), 2, {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
-      {"RM(1,4)", reed_muller_1_4(), 2, {{8, 30}, {16, 1}}},
-      {"ternary Golay [11,6]", ternary_golay_11(), 3, {{5, 132}, {6, 132}, {8, 330}, {9, 110}, {11, 24}}},
-      {"ternary Golay [12,6]", ternary_golay_12(), 3, {{6, 264}, {9, 440}, {12, 24}}},
-      {"hexacode", hexacode(), 4, {{4, 45}, {6, 18}}},
-      {"simplex [15,4] GF(2)", simplex_code(4, 2), 2, {{8, 15}}},
-      {"simplex [40,4] GF(3)", simplex_code(4, 3), 3, {{27, 80}}},
-      {"simplex [21,3] GF(4)", simplex_code(3, 4), 4, {{16, 63}}},
-      {"simplex [31,3] GF(5)", simplex_code(3, 5), 5, {{25, 124}}},
-      {"simplex [8,2] GF(7)", simplex_code(2, 7), 7, {{7, 48}}},
-      {"simplex [73,3] GF(8)", simplex_code(3, 8), 8, {{64, 511}}},
-      {"simplex [10,2] GF(9)", simplex_code(2, 9), 9, {{9, 80}}},
+      {"Hamming [7,4]", hamming7_generator(), 2, {{3, 7}, {4, 7}, {7, 1}}},
+      {"Golay [23,12]", golay23_generator(), 2, {{7, 253}, {8, 506}, {11, 1288}, {12, 1288}, {15, 506}, {16, 253}, {23, 1}}},
+      {"Golay [24,12]", golay24_generator(), 2, {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
+      {"RM(1,4)", reed_muller14_generator(), 2, {{8, 30}, {16, 1}}},
+      {"ternary Golay [11,6]", ternary_golay11_generator(), 3, {{5, 132}, {6, 132}, {8, 330}, {9, 110}, {11, 24}}},
+      {"ternary Golay [12,6]", ternary_golay12_generator(), 3, {{6, 264}, {9, 440}, {12, 24}}},
+      {"hexacode", hexacode_generator(), 4, {{4, 45}, {6, 18}}},
+      {"simplex [15,4] GF(2)", simplex_generator(4, 2), 2, {{8, 15}}},
+      {"simplex [40,4] GF(3)", simplex_generator(4, 3), 3, {{27, 80}}},
+      {"simplex [21,3] GF(4)", simplex_generator(3, 4), 4, {{16, 63}}},
+      {"simplex [31,3] GF(5)", simplex_generator(3, 5), 5, {{25, 124}}},
+      {"simplex [8,2] GF(7)", simplex_generator(2, 7), 7, {{7, 48}}},
+      {"simplex [73,3] GF(8)", simplex_generator(3, 8), 8, {{64, 511}}},
+      {"simplex [10,2] GF(9)", simplex_generator(2, 9), 9, {{9, 80}}},
   };
 }
 
@@ -120,7 +120,7 @@ TEST_F(Spectrum, AgreesWithBruteForceOverFieldsWithoutTransform) {
     for (int trial = 0; trial < 15; ++trial) {
       use_field(q, false);
       std::uniform_int_distribution<int> kd(1, 3), nd(1, 12);
-      Rows G = kodra_test::random_rows(kd(rng), nd(rng), q, rng);
+      Rows G = kodra_test::uniform_rows(kd(rng), nd(rng), q, rng);
       const Rows H = kodra_test::dual_rows(kodra_test::dual_rows(G, q), q);  // a basis: one message per word
       if (H.empty()) continue;
       auto expected = kodra_test::brute_class_spectrum(H, q);
@@ -136,7 +136,7 @@ TEST_F(Spectrum, MacWilliamsBetweenRandomCodesAndDuals) {
       std::uniform_int_distribution<int> nd(3, q <= 4 ? 16 : 9);
       const int n = nd(rng);
       std::uniform_int_distribution<int> kd(1, n - 1);
-      const Rows R = kodra_test::random_rows(kd(rng), n, q, rng);
+      const Rows R = kodra_test::uniform_rows(kd(rng), n, q, rng);
       const Rows H = kodra_test::dual_rows(R, q);
       const Rows G = kodra_test::dual_rows(H, q);
       const int k = static_cast<int>(G.size());
@@ -199,14 +199,14 @@ void check_sorted_store(const Rows& G, int q, bool packed) {
 
 TEST_F(Spectrum, SortByWeightIsStableAndComplete) {
   std::mt19937 rng(99);
-  check_sorted_store(kodra_test::hamming_7_4(), 2, true);
-  check_sorted_store(kodra_test::hexacode(), 4, true);
-  check_sorted_store(kodra_test::ternary_golay_11(), 3, false);
+  check_sorted_store(kodra_test::hamming7_generator(), 2, true);
+  check_sorted_store(kodra_test::hexacode_generator(), 4, true);
+  check_sorted_store(kodra_test::ternary_golay11_generator(), 3, false);
   for (int q : {2, 3, 4, 5}) {
-    check_sorted_store(kodra_test::random_rows(5, 70, q, rng), q, true);
-    check_sorted_store(kodra_test::random_rows(4, 9, q, rng), q, false);
+    check_sorted_store(kodra_test::uniform_rows(5, 70, q, rng), q, true);
+    check_sorted_store(kodra_test::uniform_rows(4, 9, q, rng), q, false);
   }
-  Rows dependent = kodra_test::random_rows(3, 10, 3, rng);
+  Rows dependent = kodra_test::uniform_rows(3, 10, 3, rng);
   dependent.push_back(dependent[0]);
   check_sorted_store(dependent, 3, true);
 }
@@ -229,14 +229,14 @@ TEST_F(Spectrum, DistanceTestByFullEnumeration) {
     Rows G;
     int q, extra, expected;
   };
-  Rows dependent = kodra_test::hamming_7_4();
+  Rows dependent = kodra_test::hamming7_generator();
   dependent.push_back(dependent[1]);
   const std::vector<item> items = {
-      {kodra_test::golay_23(), 2, 7, 1},    {kodra_test::golay_23(), 2, 8, 0},
-      {kodra_test::hexacode(), 4, 4, 1},    {kodra_test::hexacode(), 4, 5, 0},
-      {kodra_test::ternary_golay_12(), 3, 6, 1}, {kodra_test::simplex_code(2, 7), 7, 8, 0},
-      {kodra_test::simplex_code(2, 7), 7, 7, 1}, {kodra_test::hamming_7_4(), 2, 1, 1},
-      {kodra_test::hamming_7_4(), 2, 0, 1}, {dependent, 2, 1, 0},
+      {kodra_test::golay23_generator(), 2, 7, 1},    {kodra_test::golay23_generator(), 2, 8, 0},
+      {kodra_test::hexacode_generator(), 4, 4, 1},    {kodra_test::hexacode_generator(), 4, 5, 0},
+      {kodra_test::ternary_golay12_generator(), 3, 6, 1}, {kodra_test::simplex_generator(2, 7), 7, 8, 0},
+      {kodra_test::simplex_generator(2, 7), 7, 7, 1}, {kodra_test::hamming7_generator(), 2, 1, 1},
+      {kodra_test::hamming7_generator(), 2, 0, 1}, {dependent, 2, 1, 0},
   };
   for (std::size_t i = 0; i < items.size(); ++i) {
     for (bool packed : {true, false}) {
@@ -268,7 +268,7 @@ TEST_F(Spectrum, ProjectiveColumns) {
 TEST_F(Spectrum, MinimumWeightSupportCounts) {
   // The 7 weight-3 words of the Hamming code cover every coordinate 3 times.
   use_field(2, true);
-  qmat code = kodra_test::code_from_rows(kodra_test::hamming_7_4(), 2);
+  qmat code = kodra_test::code_from_rows(kodra_test::hamming7_generator(), 2);
   ASSERT_TRUE(minweight_support_counts(code));
   std::ifstream in("RES");
   std::stringstream text;
@@ -292,7 +292,7 @@ TEST_F(Spectrum, CodesTooLargeToStoreAreRefused) {
   EXPECT_NE(out.find("code skipped"), std::string::npos);
   EXPECT_EQ(infsettv.nwords, 0);
   // Counting alone needs no store: a small code still fits.
-  EXPECT_TRUE(all_codewords_fit(kodra_test::code_from_rows(kodra_test::golay_24(), 2), 2));
+  EXPECT_TRUE(all_codewords_fit(kodra_test::code_from_rows(kodra_test::golay24_generator(), 2), 2));
 }
 
 TEST_F(Spectrum, CodesWithoutNonZeroWords) {

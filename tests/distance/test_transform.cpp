@@ -48,7 +48,7 @@ TEST_F(Transform, PointNumberingOfPG2Over2) {
 
 TEST_F(Transform, SimplexRowsAndOneDimensionalCodes) {
   ASSERT_TRUE(set_field(2));
-  qmat simplex = kodra_test::code_from_rows(kodra_test::simplex_code(3, 2), 2);
+  qmat simplex = kodra_test::code_from_rows(kodra_test::simplex_generator(3, 2), 2);
   ASSERT_TRUE(spectrum_by_transform(simplex));
   for (int u = 1; u <= 7; ++u) EXPECT_EQ(charvec_table.a[u][0], 3) << "row " << u;
   EXPECT_EQ(infsettv.Bspec[4], 7u);
@@ -88,20 +88,20 @@ TEST_F(Transform, FamousCodes) {
     std::vector<std::pair<int, uint64_t>> A;  // true counts A_w, w >= 1
   };
   const std::vector<known> codes = {
-      {"Hamming [7,4]", kodra_test::hamming_7_4(), 2, {{3, 7}, {4, 7}, {7, 1}}},
-      {"Golay [23,12]", kodra_test::golay_23(), 2,
+      {"Hamming [7,4]", kodra_test::hamming7_generator(), 2, {{3, 7}, {4, 7}, {7, 1}}},
+      {"Golay [23,12]", kodra_test::golay23_generator(), 2,
        {{7, 253}, {8, 506}, {11, 1288}, {12, 1288}, {15, 506}, {16, 253}, {23, 1}}},
-      {"Golay [24,12]", kodra_test::golay_24(), 2, {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
-      {"RM(1,4)", kodra_test::reed_muller_1_4(), 2, {{8, 30}, {16, 1}}},
-      {"ternary Golay [11,6]", kodra_test::ternary_golay_11(), 3,
+      {"Golay [24,12]", kodra_test::golay24_generator(), 2, {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
+      {"RM(1,4)", kodra_test::reed_muller14_generator(), 2, {{8, 30}, {16, 1}}},
+      {"ternary Golay [11,6]", kodra_test::ternary_golay11_generator(), 3,
        {{5, 132}, {6, 132}, {8, 330}, {9, 110}, {11, 24}}},
-      {"ternary Golay [12,6]", kodra_test::ternary_golay_12(), 3, {{6, 264}, {9, 440}, {12, 24}}},
-      {"hexacode", kodra_test::hexacode(), 4, {{4, 45}, {6, 18}}},
-      {"simplex [15,4] GF(2)", kodra_test::simplex_code(4, 2), 2, {{8, 15}}},
-      {"simplex [13,3] GF(3)", kodra_test::simplex_code(3, 3), 3, {{9, 26}}},
-      {"simplex [21,3] GF(4)", kodra_test::simplex_code(3, 4), 4, {{16, 63}}},
-      {"simplex [31,3] GF(5)", kodra_test::simplex_code(3, 5), 5, {{25, 124}}},
-      {"simplex [8,2] GF(7)", kodra_test::simplex_code(2, 7), 7, {{7, 48}}},
+      {"ternary Golay [12,6]", kodra_test::ternary_golay12_generator(), 3, {{6, 264}, {9, 440}, {12, 24}}},
+      {"hexacode", kodra_test::hexacode_generator(), 4, {{4, 45}, {6, 18}}},
+      {"simplex [15,4] GF(2)", kodra_test::simplex_generator(4, 2), 2, {{8, 15}}},
+      {"simplex [13,3] GF(3)", kodra_test::simplex_generator(3, 3), 3, {{9, 26}}},
+      {"simplex [21,3] GF(4)", kodra_test::simplex_generator(3, 4), 4, {{16, 63}}},
+      {"simplex [31,3] GF(5)", kodra_test::simplex_generator(3, 5), 5, {{25, 124}}},
+      {"simplex [8,2] GF(7)", kodra_test::simplex_generator(2, 7), 7, {{7, 48}}},
   };
   for (const known& c : codes) {
     const std::vector<uint64_t> B = transform_spectrum(c.G, c.q);
@@ -137,7 +137,7 @@ TEST_F(Transform, MacWilliamsBetweenRandomCodesAndDuals) {
       std::uniform_int_distribution<int> nd(4, q <= 3 ? 12 : 8);
       const int n = nd(rng);
       std::uniform_int_distribution<int> kd(1, n - 1);
-      const Rows R = kodra_test::random_rows(kd(rng), n, q, rng);
+      const Rows R = kodra_test::uniform_rows(kd(rng), n, q, rng);
       const int k = kodra_test::rank_of(R, q);
       if (k == 0 || k == n) continue;
       const Rows H = kodra_test::dual_rows(R, q);
@@ -155,7 +155,7 @@ TEST_F(Transform, IndicatorTwinMatchesCountsOnProjectiveCodes) {
   for (int q : {2, 3, 4, 5, 7}) {
     ASSERT_TRUE(set_field(q));
     const int k = q <= 3 ? 4 : 3;
-    qmat code = kodra_test::code_from_rows(kodra_test::simplex_code(k, q), q);
+    qmat code = kodra_test::code_from_rows(kodra_test::simplex_generator(k, q), q);
     for (int j = 1; j <= code.n; j += 2) code.a[1][j] = code.a[2][j];  // some points now repeat
     imat t32, s32;
     lmat t64, s64;
@@ -177,7 +177,7 @@ TEST_F(Transform, TableWithRowBlocksOfItsOwnAndSingleSteps) {
   std::mt19937 rng(3);
   for (int q : {3, 7}) {
     ASSERT_TRUE(set_field(q));
-    const Rows G = kodra_test::random_rows(4, 11, q, rng);
+    const Rows G = kodra_test::uniform_rows(4, 11, q, rng);
     qmat code = kodra_test::code_from_rows(G, q);
     const int rows = static_cast<int>(charvec_theta(4, q));
     imat table, scratch;

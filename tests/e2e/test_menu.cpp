@@ -181,7 +181,7 @@ TEST_F(MenuRun, ItemsNotBuiltYetReturnToTheMenu) {
   struct Case {
     std::string choice, echo;
   };
-  for (const Case& c : {Case{"1", ""}, Case{"33", " Geometry matrices\n"},
+  for (const Case& c : {Case{"33", " Geometry matrices\n"},
                         Case{"34", " Canonical form\n"}, Case{"101", ""},
                         Case{"111", " Calculate inequivalent matricescirc\n"},
                         Case{"333", "Calculate inequivalent codes "}}) {

@@ -142,6 +142,15 @@ TEST_F(GeneratingSet, ClassBookkeeping) {
   codeword_store.b[2][0] = 5;
   generatingset_fromlist(b1, b2, 1);
   EXPECT_EQ(class_table[5], 2);
+  // Without the pair invariant the class words are not read: stale values
+  // (here 5, 99) make no classes; the whole list is class 1 and every word
+  // up to the one that completes the rank is marked.
+  pair_invariant_option = 0;
+  for (int r = 1; r <= 6; ++r) codeword_store.b[r][0] = r % 2 ? 5 : 99;
+  EXPECT_EQ(generatingset_fromlist_w(b2, 1), 3);
+  EXPECT_EQ(class_table[1], 3);
+  EXPECT_EQ(class_table[5], -1);
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(codeword_store.b[r][-1], 1u) << r;
 }
 
 TEST_F(GeneratingSet, FromWeightsStartAtTheLeastWeight) {

@@ -1,11 +1,11 @@
-// Generator matrices of codes with spectra known from the literature, random
-// generators, and independent checks of spectra: brute force over all
-// messages, a test-local dual and the MacWilliams transform.
+// Spectrum checks for the distance tests: random generators with awkward
+// columns, counts per scalar class by brute force, a test-local dual, the
+// MacWilliams transform, and the words of the saved-codeword stores. The
+// codes with known spectra are those of code_families.h and gf_linear.h.
 //
 // Matrices are rows of field elements 0..q-1 (row r, column c at G[r][c], both
 // from 0), elements numbered as in the system's field tables (GF(4): 2 = w,
-// 3 = w + 1 = w^2). Routines that compute in the field use the current
-// tables, so they call set_field(q) first.
+// 3 = w + 1 = w^2). Routines that compute in the field set the field first.
 #pragma once
 
 #include <cstdint>
@@ -13,25 +13,15 @@
 #include <vector>
 
 #include "core/records.h"
+#include "support/code_families.h"
 
 namespace kodra_test {
-
-using Rows = std::vector<std::vector<int>>;
 
 // The qmat of G (m = k = rows, n = columns, over q), entries 1..m x 1..n.
 kodra::qmat code_from_rows(const Rows& G, int q);
 
-Rows hamming_7_4();        // [7,4,3]: A3 = 7, A4 = 7, A7 = 1
-Rows golay_23();           // cyclic [23,12,7] of x^11+x^10+x^6+x^5+x^4+x^2+1
-Rows golay_24();           // golay_23 with an overall parity column
-Rows reed_muller_1_4();    // RM(1,4) [16,5,8]: A8 = 30, A16 = 1
-Rows ternary_golay_11();   // cyclic [11,6,5] of x^5+x^4+2x^3+x^2+2 over GF(3)
-Rows ternary_golay_12();   // ternary_golay_11 with a zero-sum column
-Rows hexacode();           // [6,3,4] over GF(4): A4 = 45, A6 = 18
-Rows simplex_code(int k, int q);  // one column per point of PG(k-1,q)
-
 // Every entry uniform in 0..q-1.
-Rows random_rows(int m, int n, int q, std::mt19937& rng);
+Rows uniform_rows(int m, int n, int q, std::mt19937& rng);
 
 // Random generators with the awkward cases: a length from `lengths`, now
 // and then a zero column, column 2 a multiple of column 1, and the last row
@@ -49,10 +39,11 @@ uint64_t stored_weight(int64_t r);
 
 // Per weight 0..n: the number of non-zero messages u with wt(uG) = w,
 // divided by q - 1 (one per scalar class; weight 0 counts the messages that a
-// dependent generator sends to zero). Enumerates all q^m messages.
+// dependent generator sends to zero), from brute_spectrum.
 std::vector<uint64_t> brute_class_spectrum(const Rows& G, int q);
 
-// Rank of G over GF(q) and a generator of the dual code (n - rank rows).
+// Rank of G over GF(q) (gf_rank after set_field(q)), and a generator of the
+// dual code (n - rank rows) from the reduced row echelon form.
 int rank_of(const Rows& G, int q);
 Rows dual_rows(const Rows& G, int q);
 

@@ -283,6 +283,87 @@ Matrix steiner_triple_system(int v) {
   return triple_incidence(v, triples);
 }
 
+namespace {
+std::vector<int> random_permutation(int n, std::mt19937& gen) {
+  std::vector<int> p(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) p[static_cast<std::size_t>(i)] = i;
+  for (int i = n - 1; i > 0; --i) std::swap(p[static_cast<std::size_t>(i)], p[gen() % static_cast<uint32_t>(i + 1)]);
+  return p;
+}
+}  // namespace
+
+Matrix random_steiner_triple_system(int v, uint32_t seed) {
+  if (v < 3 || (v % 6 != 1 && v % 6 != 3)) {
+    ADD_FAILURE() << "no Steiner triple system on " << v << " points";
+    return {};
+  }
+  // Stinson's hill-climbing: third[x][y] is the third point of the triple on
+  // {x, y} (-1 while the pair is uncovered). A point of fewer than (v-1)/2
+  // triples picks two points it is not yet with; their triple is added, after
+  // removing the triple that covered the pair of those two points, if any.
+  std::mt19937 gen(seed);
+  auto below = [&gen](int k) { return static_cast<int>(gen() % static_cast<uint32_t>(k)); };
+  std::vector<std::vector<int>> third(static_cast<std::size_t>(v), std::vector<int>(static_cast<std::size_t>(v), -1));
+  std::vector<int> degree(static_cast<std::size_t>(v), 0);  // triples on each point
+  const int full = (v - 1) / 2, want = v * (v - 1) / 6;
+  int blocks = 0;
+  auto set = [&](int x, int y, int z, int value) {
+    third[x][y] = third[y][x] = value < 0 ? -1 : z;
+    third[x][z] = third[z][x] = value < 0 ? -1 : y;
+    third[y][z] = third[z][y] = value < 0 ? -1 : x;
+  };
+  std::vector<int> live, free_with;
+  while (blocks < want) {
+    live.clear();
+    for (int x = 0; x < v; ++x)
+      if (degree[static_cast<std::size_t>(x)] < full) live.push_back(x);
+    const int x = live[static_cast<std::size_t>(below(static_cast<int>(live.size())))];
+    free_with.clear();
+    for (int y = 0; y < v; ++y)
+      if (y != x && third[x][y] < 0) free_with.push_back(y);
+    const int a = below(static_cast<int>(free_with.size()));
+    int b = below(static_cast<int>(free_with.size()) - 1);
+    if (b >= a) ++b;
+    const int y = free_with[static_cast<std::size_t>(a)], z = free_with[static_cast<std::size_t>(b)];
+    const int w = third[y][z];
+    if (w >= 0) {
+      set(w, y, z, -1);
+      --degree[static_cast<std::size_t>(w)];
+      --degree[static_cast<std::size_t>(y)];
+      --degree[static_cast<std::size_t>(z)];
+      --blocks;
+    }
+    set(x, y, z, 1);
+    ++degree[static_cast<std::size_t>(x)];
+    ++degree[static_cast<std::size_t>(y)];
+    ++degree[static_cast<std::size_t>(z)];
+    ++blocks;
+  }
+  std::vector<std::array<int, 3>> triples;
+  for (int x = 0; x < v; ++x)
+    for (int y = x + 1; y < v; ++y)
+      if (third[x][y] > y) triples.push_back({x, y, third[x][y]});
+  return triple_incidence(v, triples);
+}
+
+Matrix random_regular_bipartite(int n, int d, uint32_t seed) {
+  // The union of d random permutation matrices, each drawn again until it
+  // meets none of the earlier ones.
+  std::mt19937 gen(seed);
+  Matrix M = zero_matrix(n, n);
+  std::vector<int> p;
+  for (int k = 0; k < d; ++k) {
+    bool clash = true;
+    while (clash) {
+      p = random_permutation(n, gen);
+      clash = false;
+      for (int i = 0; i < n && !clash; ++i) clash = M[static_cast<std::size_t>(i)][static_cast<std::size_t>(p[static_cast<std::size_t>(i)])] != 0;
+    }
+    for (int i = 0; i < n; ++i) M[static_cast<std::size_t>(i)][static_cast<std::size_t>(p[static_cast<std::size_t>(i)])] = 1;
+  }
+  return M;
+}
+
 Matrix golay_octads() {
   const int g[12] = {1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1};  // coefficients of x^0..x^11
   std::vector<uint32_t> basis;
@@ -335,15 +416,6 @@ Matrix random_matrix(int m, int n, double density, uint32_t seed) {
     for (auto& x : row) x = static_cast<double>(gen()) < threshold ? 1 : 0;
   return M;
 }
-
-namespace {
-std::vector<int> random_permutation(int n, std::mt19937& gen) {
-  std::vector<int> p(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) p[static_cast<std::size_t>(i)] = i;
-  for (int i = n - 1; i > 0; --i) std::swap(p[static_cast<std::size_t>(i)], p[gen() % static_cast<uint32_t>(i + 1)]);
-  return p;
-}
-}  // namespace
 
 Matrix permute_randomly(const Matrix& M, uint32_t seed) {
   if (M.empty()) return M;
@@ -453,6 +525,28 @@ std::string dreadnaut_graph_text(const Matrix& M) {
   return text + ".\n";
 }
 
+std::string dreadnaut_run(const std::string& input) {
+  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return "";
+  std::FILE* f = fdopen(fd, "w");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
+  std::FILE* out = popen(cmd.c_str(), "r");
+  std::string text;
+  if (out) {
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, got);
+    pclose(out);
+  }
+  std::remove(name.data());
+  return text;
+}
+
 NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<int>& column_colours) {
   NautyResult res;
   if (M.empty() || M[0].empty()) {
@@ -477,28 +571,11 @@ NautyResult dreadnaut_group(const Matrix& M, bool canonical, const std::vector<i
   }
   input += std::string("-a +m ") + (canonical ? "+c" : "-c") + " x o q\n";
 
-  std::string path = (std::filesystem::temp_directory_path() / "kodra_nauty_XXXXXX").string();
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    res.error = "cannot create a temporary file";
+  std::string text = dreadnaut_run(input);
+  if (text.empty()) {
+    res.error = "dreadnaut did not run";
     return res;
   }
-  std::FILE* f = fdopen(fd, "w");
-  std::fwrite(input.data(), 1, input.size(), f);
-  std::fclose(f);
-
-  std::string cmd = std::string("dreadnaut < '") + name.data() + "' 2>&1";
-  std::FILE* out = popen(cmd.c_str(), "r");
-  std::string text;
-  if (out) {
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, got);
-    pclose(out);
-  }
-  std::remove(name.data());
 
   std::string order = "1";
   bool have_summary = false, after_time = false;
