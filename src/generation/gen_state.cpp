@@ -28,11 +28,14 @@ std::array<int32_t, GEN_COLS> new_row{};
 qmat gen_matrix;
 qmat gen_dual;
 
+std::string gen_output_prefix;
 std::string output_base;
 std::string header_name;
 std::string tree_name;
 std::string gen_store_path;
 store_files gen_store_file;
+std::FILE* gen_output = nullptr;
+std::FILE* gen_header = nullptr;
 
 double run_start_time = 0.0;
 double last_progress_time = 0.0;
@@ -50,6 +53,16 @@ void clear_table(gen_table& table) {
   for (auto& row : table.a) row.fill(0);
   table.n = table.k = table.d = table.q = table.N = table.K = 0;
   table.dreq = table.DD = table.dlev = 0;
+}
+
+uint64_t saturating_power(int q, int k) {
+  uint64_t p = 1;
+  const uint64_t base = q < 0 ? 0 : static_cast<uint64_t>(q);
+  for (int i = 0; i < k; ++i) {
+    if (base != 0 && p > UINT64_MAX / base) return UINT64_MAX;
+    p *= base;
+  }
+  return p;
 }
 
 std::string level_file_name(const char* stem, int level) {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/records.h"
@@ -104,12 +105,17 @@ extern std::array<int32_t, GEN_COLS> new_row;
 extern qmat gen_matrix;
 extern qmat gen_dual;
 
-// Files of the run.
+// Files of the run. The output, header and table files go to the folder
+// gen_output_prefix names (empty: the current folder); it is the
+// generation's own, so the equivalence program's folder is never moved.
+extern std::string gen_output_prefix;
 extern std::string output_base;   // output file; + "h" header, + "inf" table
 extern std::string header_name;   // output_base + "h"
 extern std::string tree_name;     // tree file of the task split (named, never written)
 extern std::string gen_store_path;  // work_dir + "comp_file"
 extern store_files gen_store_file;  // the one store file of the generation
+extern std::FILE* gen_output;       // output file of the run while it is open
+extern std::FILE* gen_header;       // header file of the run while it is open
 
 // Processor time (seconds) at the start of the run and at the last progress line.
 extern double run_start_time;
@@ -120,6 +126,10 @@ extern double last_progress_time;
 void clear_table(count_cube& table);
 void clear_table(count_plane& table);
 void clear_table(gen_table& table);
+
+// q^k in 64 bits, saturating at the largest u64 (1 for k <= 0): the size
+// of a code, for the choice of its word source.
+uint64_t saturating_power(int q, int k);
 
 // Name of a level file: work_dir + stem + "." + level ("sol.3", "real_sol.3").
 std::string level_file_name(const char* stem, int level);

@@ -1,0 +1,48 @@
+#include "support/gen_run.h"
+
+#include <algorithm>
+
+#include "core/init.h"
+#include "core/shared_state.h"
+#include "equivalence/store.h"
+#include "generation/menu.h"
+#include "generation/tamsa.h"
+#include "support/run_binary.h"
+
+namespace kodra {
+
+gen_result run_generation(const gen_params& p) {
+  init_globals();
+  // The launcher's store table for the generation: one file of 555 slots.
+  hash_table_size = 555;
+  real_aut_mode = 1;
+  make_dir("RES_DIR");
+  work_dir = "RES_DIR/";
+  gen_output_prefix.clear();
+  parallel_level = 100;
+
+  gen_settings_record& s = gen_settings;
+  reset_gen_settings();
+  s.N = p.N;
+  s.K = p.K;
+  s.D = p.D;
+  s.Q = p.q;
+  s.W_div = p.W_div;
+  s.ORT = p.ORT;
+  for (int w = p.D; w <= p.N; ++w)
+    if (w % p.W_div == 0) s.WEIGHT[static_cast<std::size_t>(w)] = 1;
+  for (int w : p.weights_off) s.WEIGHT[static_cast<std::size_t>(w)] = 0;
+  for (std::size_t j = 0; j < p.proportional.size(); ++j) s.PROPORTIONAL[j + 2] = p.proportional[j];
+  s.DD = p.DD;
+
+  start_generation_run();
+
+  gen_result r;
+  r.constructed = constructed_count;
+  r.output_name = output_base;
+  r.output = read_file(output_base);
+  r.blocks = static_cast<int>(std::count(r.output.begin(), r.output.end(), '?'));
+  return r;
+}
+
+}  // namespace kodra

@@ -1,0 +1,33 @@
+// Generation runs inside the test process, set up as the menu's items 2
+// and 1 set them up, in the current folder (a scratch folder).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kodra {
+
+struct gen_params {
+  int q = 2;
+  int N = 4;
+  int K = 2;
+  int D = 1;
+  int W_div = 1;
+  int ORT = 0;
+  int DD = 0;
+  std::vector<int> weights_off;  // allowed weights switched off afterwards (item 3)
+  std::vector<int> proportional;  // PROPORTIONAL[2..K] when given (item 4)
+};
+
+struct gen_result {
+  int constructed = 0;      // constructed_count after the run
+  int blocks = 0;           // '?' blocks of the output file
+  std::string output;       // the output file's text
+  std::string output_name;  // its name
+};
+
+// Sets the parameters as item 2 does (weights D..N divisible by W div on),
+// applies weights_off, proportional and DD, then runs item 1.
+gen_result run_generation(const gen_params& p);
+
+}  // namespace kodra
