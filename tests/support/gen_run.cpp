@@ -1,6 +1,7 @@
 #include "support/gen_run.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/init.h"
 #include "core/shared_state.h"
@@ -43,6 +44,43 @@ gen_result run_generation(const gen_params& p) {
   r.output = read_file(output_base);
   r.blocks = static_cast<int>(std::count(r.output.begin(), r.output.end(), '?'));
   return r;
+}
+
+}  // namespace kodra
+
+namespace kodra {
+
+std::vector<generated_code> parse_generated(const std::string& text) {
+  std::vector<generated_code> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] != '?') continue;
+    generated_code c;
+    std::istringstream head(line.substr(1));
+    head >> c.k >> c.n >> c.q >> c.number;
+    for (int r = 0; r < c.k && std::getline(in, line); ++r) {
+      std::vector<int> row;
+      if (c.q > 9) {
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ','))
+          if (!cell.empty()) row.push_back(std::stoi(cell));
+      } else {
+        for (char ch : line)
+          if (ch >= '0' && ch <= '9') row.push_back(ch - '0');
+      }
+      c.rows.push_back(row);
+    }
+    while (std::getline(in, line)) {
+      const std::size_t a = line.find_first_not_of(' ');
+      if (a == std::string::npos) continue;
+      c.order = line.substr(a, line.find_last_not_of(' ') - a + 1);
+      break;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
 }
 
 }  // namespace kodra

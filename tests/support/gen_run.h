@@ -31,3 +31,19 @@ struct gen_result {
 gen_result run_generation(const gen_params& p);
 
 }  // namespace kodra
+
+namespace kodra {
+
+// A block of a generation output file: the rows and the group order line.
+struct generated_code {
+  int k = 0, n = 0, q = 0, number = 0;
+  std::vector<std::vector<int>> rows;
+  std::string order;
+};
+
+// Every block "?k n q number" of the text with its k rows (digits, or
+// entries followed by commas when q > 9) and the order on the next
+// non-blank line.
+std::vector<generated_code> parse_generated(const std::string& text);
+
+}  // namespace kodra

@@ -21,6 +21,10 @@ struct geometry {
   std::vector<int> index_of;          // by the base-q number of a normalised vector
   std::vector<std::vector<uint8_t>> on;  // on[u][p]: point p lies on the hyperplane u.x = 0
   std::vector<int> inverse;
+  std::vector<int> point_of_code;  // point of every non-zero vector, by its base-q number
+  std::vector<int> mul_table;      // a * b at a * q + b
+  std::vector<int> add_table;      // a + b at a * q + b
+  std::vector<int> negative;       // -a
 
   geometry(int q_, int k_) : f{q_}, q(q_), k(k_) {
     inverse.assign(static_cast<std::size_t>(q), 0);
@@ -36,6 +40,17 @@ struct geometry {
       index_of[static_cast<std::size_t>(code)] = static_cast<int>(points.size());
       points.push_back(v);
     }
+    point_of_code.assign(static_cast<std::size_t>(total), -1);
+    for (int code = 1; code < total; ++code) point_of_code[static_cast<std::size_t>(code)] = point_of(digits(code));
+    mul_table.assign(static_cast<std::size_t>(q * q), 0);
+    add_table.assign(static_cast<std::size_t>(q * q), 0);
+    negative.assign(static_cast<std::size_t>(q), 0);
+    for (int a = 0; a < q; ++a)
+      for (int b = 0; b < q; ++b) {
+        mul_table[static_cast<std::size_t>(a * q + b)] = f.mul(a, b);
+        add_table[static_cast<std::size_t>(a * q + b)] = f.add(a, b);
+        if (f.add(a, b) == 0) negative[static_cast<std::size_t>(a)] = b;
+      }
     const std::size_t P = points.size();
     on.assign(P, std::vector<uint8_t>(P, 0));
     for (std::size_t u = 0; u < P; ++u)
@@ -145,7 +160,7 @@ struct multiset {
   std::vector<int> mult;
 };
 
-class classifier {
+struct classifier {
  public:
   explicit classifier(const class_filter& f) : f_(f), g_(f.q, f.k) {}
 
@@ -153,15 +168,38 @@ class classifier {
   void run(const std::function<void(const vec&, const multiset&)>& take) {
     const int P = static_cast<int>(g_.points.size());
     mult_.assign(static_cast<std::size_t>(P), 0);
-    for (int i = 0; i < f_.k; ++i) ++mult_[static_cast<std::size_t>(g_.unit_point(i))];
+    hyper_.assign(static_cast<std::size_t>(P), 0);
+    incident_.assign(static_cast<std::size_t>(P), {});
+    for (int u = 0; u < P; ++u)
+      for (int p = 0; p < P; ++p)
+        if (g_.on[static_cast<std::size_t>(u)][static_cast<std::size_t>(p)])
+          incident_[static_cast<std::size_t>(p)].push_back(u);
+    for (int i = 0; i < f_.k; ++i)
+      if (!add(g_.unit_point(i))) return;
     list(0, f_.n - f_.k, take);
   }
 
- private:
+  // ---- internals ----
   const class_filter& f_;
   geometry g_;
   std::vector<int> mult_;
-  std::vector<int> hyper_;  // points of the multiset on each hyperplane
+  std::vector<int> hyper_;                  // points of the multiset on each hyperplane
+  std::vector<std::vector<int>> incident_;  // hyperplanes through each point
+
+  // Adds point p; false when some hyperplane now holds more than n - d
+  // points (a word of weight below d, whatever points follow). The point is
+  // added either way; remove() takes it back.
+  bool add(int p) {
+    ++mult_[static_cast<std::size_t>(p)];
+    bool ok = true;
+    for (int u : incident_[static_cast<std::size_t>(p)])
+      if (++hyper_[static_cast<std::size_t>(u)] > f_.n - f_.d) ok = false;
+    return ok;
+  }
+  void remove(int p) {
+    --mult_[static_cast<std::size_t>(p)];
+    for (int u : incident_[static_cast<std::size_t>(p)]) --hyper_[static_cast<std::size_t>(u)];
+  }
 
   void list(int from, int left, const std::function<void(const vec&, const multiset&)>& take) {
     if (left == 0) {
@@ -171,24 +209,20 @@ class classifier {
           m.point.push_back(static_cast<int>(p));
           m.mult.push_back(mult_[p]);
         }
-      if (admissible(m)) take(key(m), m);
+      if (admissible(m) && unit_frame_follows_rule(m)) take(key(m), m);
       return;
     }
+    // Dual distance 3 or more: no point twice.
+    const bool simple = f_.dual_distance >= 3;
     for (int p = from; p < static_cast<int>(mult_.size()); ++p) {
-      ++mult_[static_cast<std::size_t>(p)];
-      list(p, left - 1, take);
-      --mult_[static_cast<std::size_t>(p)];
+      if (simple && mult_[static_cast<std::size_t>(p)] != 0) continue;
+      if (add(p)) list(simple ? p + 1 : p, left - 1, take);
+      remove(p);
     }
   }
 
   bool admissible(const multiset& m) {
-    const int P = static_cast<int>(g_.points.size());
-    hyper_.assign(static_cast<std::size_t>(P), 0);
-    for (int u = 0; u < P; ++u) {
-      int s = 0;
-      for (std::size_t i = 0; i < m.point.size(); ++i)
-        if (g_.on[static_cast<std::size_t>(u)][static_cast<std::size_t>(m.point[i])]) s += m.mult[i];
-      hyper_[static_cast<std::size_t>(u)] = s;
+    for (int s : hyper_) {
       const int w = f_.n - s;
       if (w < f_.d || w % f_.divisor != 0) return false;
       if (std::find(f_.banned.begin(), f_.banned.end(), w) != f_.banned.end()) return false;
@@ -251,6 +285,113 @@ class classifier {
     return inv;
   }
 
+  // The number of (ordered basis of distinct points, scaling, field map)
+  // whose image of the multiset equals the image under the first basis: the
+  // order of the multiset's stabiliser in PGL (PGammaL).
+  uint64_t stabiliser(const multiset& m) {
+    const int k = f_.k;
+    const int count = static_cast<int>(m.point.size());
+    const int frobenius_maps = f_.semilinear && f_.q == 4 ? 2 : 1;
+    std::vector<int> tuple;
+    vec reference;
+    uint64_t found = 0;
+    std::function<void()> extend = [&]() {
+      if (static_cast<int>(tuple.size()) == k) {
+        for (int s = 0; s < frobenius_maps; ++s)
+          each_image(m, tuple, s == 1, [&](const vec& image) {
+            if (reference.empty()) reference = image;
+            if (image == reference) ++found;
+          });
+        return;
+      }
+      for (int i = 0; i < count; ++i) {
+        if (std::find(tuple.begin(), tuple.end(), i) != tuple.end()) continue;
+        std::vector<vec> rows;
+        for (int t : tuple) rows.push_back(g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(t)])]);
+        rows.push_back(g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(i)])]);
+        if (g_.rank(rows) != static_cast<int>(rows.size())) continue;
+        tuple.push_back(i);
+        extend();
+        tuple.pop_back();
+      }
+    };
+    extend();
+    return found;
+  }
+
+  // The multiset of the columns of G (zero columns left out).
+  multiset from_columns(const std::vector<std::vector<int>>& G) const {
+    std::map<int, int> count;
+    for (std::size_t c = 0; c < G[0].size(); ++c) {
+      vec v;
+      for (const auto& row : G) v.push_back(row[c]);
+      if (geometry::first_nonzero(v) == 0) continue;
+      ++count[g_.point_of(v)];
+    }
+    multiset m;
+    for (auto [p, x] : count) {
+      m.point.push_back(p);
+      m.mult.push_back(x);
+    }
+    return m;
+  }
+
+  // The key is taken over the frames (b_1, ..., b_k) in which every b_i has
+  // the least point invariant among the points outside the span of b_1 ..
+  // b_(i-1): a rule that equivalences respect, so equivalent multisets still
+  // meet the same images.
+  // An echelon basis of the tuple's points: reduce() leaves a vector zero
+  // exactly when it lies in their span.
+  struct echelon {
+    std::vector<vec> rows;
+    std::vector<int> pivot;
+  };
+  vec reduce(const echelon& e, vec v) const {
+    const int q = f_.q;
+    const int* mul = g_.mul_table.data();
+    const int* add = g_.add_table.data();
+    for (std::size_t r = 0; r < e.rows.size(); ++r) {
+      const int c = e.pivot[r];
+      const int x = v[static_cast<std::size_t>(c)];
+      if (x == 0) continue;
+      // v -= x * row (the row has 1 at its pivot).
+      const int minus = g_.negative[static_cast<std::size_t>(x)];
+      for (int j = 0; j < f_.k; ++j)
+        v[static_cast<std::size_t>(j)] = add[v[static_cast<std::size_t>(j)] * q + mul[minus * q + e.rows[r][static_cast<std::size_t>(j)]]];
+    }
+    return v;
+  }
+  static int leading(const vec& v) {
+    for (std::size_t j = 0; j < v.size(); ++j)
+      if (v[j] != 0) return static_cast<int>(j);
+    return -1;
+  }
+
+  // The frame rule holds for the unit points when e_1 has the least
+  // invariant of all points and each e_i the least of the points outside
+  // the span of e_1 .. e_(i-1) (those with a non-zero entry after i - 1).
+  bool unit_frame_follows_rule(const multiset& m) const {
+    const int count = static_cast<int>(m.point.size());
+    std::vector<vec> inv(static_cast<std::size_t>(count));
+    std::vector<int> lead(static_cast<std::size_t>(count));
+    std::vector<int> unit(static_cast<std::size_t>(f_.k), -1);
+    for (int i = 0; i < count; ++i) {
+      const vec& v = g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(i)])];
+      inv[static_cast<std::size_t>(i)] = point_invariant(m.point[static_cast<std::size_t>(i)], m.mult[static_cast<std::size_t>(i)]);
+      int last = -1;
+      for (int j = 0; j < f_.k; ++j)
+        if (v[static_cast<std::size_t>(j)] != 0) last = j;
+      lead[static_cast<std::size_t>(i)] = last;
+      if (std::count_if(v.begin(), v.end(), [](int x) { return x != 0; }) == 1) unit[static_cast<std::size_t>(last)] = i;
+    }
+    for (int d = 0; d < f_.k; ++d) {
+      const vec& mine = inv[static_cast<std::size_t>(unit[static_cast<std::size_t>(d)])];
+      for (int i = 0; i < count; ++i)
+        if (lead[static_cast<std::size_t>(i)] >= d && inv[static_cast<std::size_t>(i)] < mine) return false;
+    }
+    return true;
+  }
+
   // The key is taken over the frames (b_1, ..., b_k) in which every b_i has
   // the least point invariant among the points outside the span of b_1 ..
   // b_(i-1): a rule that equivalences respect, so equivalent multisets still
@@ -262,29 +403,37 @@ class classifier {
     std::vector<vec> inv(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
       inv[static_cast<std::size_t>(i)] = point_invariant(m.point[static_cast<std::size_t>(i)], m.mult[static_cast<std::size_t>(i)]);
+    std::vector<echelon> basis(static_cast<std::size_t>(k) + 1);
     std::vector<int> tuple;
-    auto independent_with = [&](int i) {
-      if (std::find(tuple.begin(), tuple.end(), i) != tuple.end()) return false;
-      std::vector<vec> rows;
-      for (int t : tuple) rows.push_back(g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(t)])]);
-      rows.push_back(g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(i)])]);
-      return g_.rank(rows) == static_cast<int>(rows.size());
-    };
     vec best;
     const int frobenius_maps = f_.semilinear && q == 4 ? 2 : 1;
     std::function<void()> extend = [&]() {
-      if (static_cast<int>(tuple.size()) == k) {
+      const std::size_t depth = tuple.size();
+      if (static_cast<int>(depth) == k) {
         for (int s = 0; s < frobenius_maps; ++s) images(m, tuple, s == 1, best);
         return;
       }
+      const echelon& e = basis[depth];
       std::vector<int> free;
-      for (int i = 0; i < count; ++i)
-        if (independent_with(i)) free.push_back(i);
-      vec least;
-      for (int i : free)
-        if (least.empty() || inv[static_cast<std::size_t>(i)] < least) least = inv[static_cast<std::size_t>(i)];
+      std::vector<vec> reduced(static_cast<std::size_t>(count));
+      const vec* least = nullptr;
+      for (int i = 0; i < count; ++i) {
+        vec r = reduce(e, g_.points[static_cast<std::size_t>(m.point[static_cast<std::size_t>(i)])]);
+        if (leading(r) < 0) continue;
+        if (least == nullptr || inv[static_cast<std::size_t>(i)] < *least) least = &inv[static_cast<std::size_t>(i)];
+        free.push_back(i);
+        reduced[static_cast<std::size_t>(i)] = std::move(r);
+      }
       for (int i : free) {
-        if (inv[static_cast<std::size_t>(i)] != least) continue;
+        if (inv[static_cast<std::size_t>(i)] != *least) continue;
+        echelon& next = basis[depth + 1];
+        next = e;
+        vec r = reduced[static_cast<std::size_t>(i)];
+        const int c = leading(r);
+        const int s = g_.inverse[static_cast<std::size_t>(r[static_cast<std::size_t>(c)])];
+        for (int& x : r) x = g_.mul_table[static_cast<std::size_t>(x * q + s)];
+        next.rows.push_back(r);
+        next.pivot.push_back(c);
         tuple.push_back(i);
         extend();
         tuple.pop_back();
@@ -294,10 +443,11 @@ class classifier {
     return best;
   }
 
-  // The sorted images of the multiset under every map that sends the tuple's
-  // points to the unit points (diagonal scalings, the first one 1), after
-  // the Frobenius map when `frob`; the least kept in best.
-  void images(const multiset& m, const std::vector<int>& tuple, bool frob, vec& best) const {
+  // Calls `take` with the sorted image of the multiset under every map that
+  // sends the tuple's points to the unit points (diagonal scalings, the first
+  // one 1), after the Frobenius map when `frob`.
+  template <class Take>
+  void each_image(const multiset& m, const std::vector<int>& tuple, bool frob, Take take) const {
     const int k = f_.k;
     const int q = f_.q;
     std::vector<vec> cols;
@@ -315,23 +465,35 @@ class classifier {
           w[static_cast<std::size_t>(i)] = g_.f.add(w[static_cast<std::size_t>(i)], g_.f.mul(a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], v[static_cast<std::size_t>(j)]));
       pre.push_back(w);
     }
+    // The scaled vectors by their base-q numbers: digit i of pre-image t
+    // times lambda_i, looked up as a point.
     vec lambda(static_cast<std::size_t>(k), 1);
-    vec image;
+    int columns = 0;
+    for (int x : m.mult) columns += x;
+    vec image(static_cast<std::size_t>(columns));
+    const int* mul = g_.mul_table.data();
     for (;;) {
-      image.clear();
+      std::size_t at = 0;
       for (std::size_t t = 0; t < pre.size(); ++t) {
-        vec w = pre[t];
-        for (int i = 0; i < k; ++i) w[static_cast<std::size_t>(i)] = g_.f.mul(w[static_cast<std::size_t>(i)], lambda[static_cast<std::size_t>(i)]);
-        const int p = g_.point_of(w);
-        for (int r = 0; r < m.mult[t]; ++r) image.push_back(p);
+        int code = 0;
+        for (int i = 0; i < k; ++i)
+          code = code * q + mul[pre[t][static_cast<std::size_t>(i)] * q + lambda[static_cast<std::size_t>(i)]];
+        const int p = g_.point_of_code[static_cast<std::size_t>(code)];
+        for (int r = 0; r < m.mult[t]; ++r) image[at++] = p;
       }
       std::sort(image.begin(), image.end());
-      if (best.empty() || image < best) best = image;
+      take(image);
       int i = 1;
       while (i < k && lambda[static_cast<std::size_t>(i)] == q - 1) lambda[static_cast<std::size_t>(i++)] = 1;
       if (i == k) break;
       ++lambda[static_cast<std::size_t>(i)];
     }
+  }
+
+  void images(const multiset& m, const std::vector<int>& tuple, bool frob, vec& best) const {
+    each_image(m, tuple, frob, [&](const vec& image) {
+      if (best.empty() || image < best) best = image;
+    });
   }
 };
 
@@ -352,6 +514,16 @@ uint64_t count_classes_with_zero_columns(class_filter f) {
     total += count_full_length_classes(f);
   }
   return total;
+}
+
+uint64_t point_multiset_group_order(const std::vector<std::vector<int>>& G, int q,
+                                    bool semilinear) {
+  class_filter f;
+  f.q = q;
+  f.k = static_cast<int>(G.size());
+  f.semilinear = semilinear;
+  classifier c(f);
+  return static_cast<uint64_t>(q - 1) * c.stabiliser(c.from_columns(G));
 }
 
 std::vector<std::vector<std::vector<int>>> full_length_class_representatives(const class_filter& f) {

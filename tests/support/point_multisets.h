@@ -45,4 +45,12 @@ uint64_t count_classes_with_zero_columns(class_filter f);
 std::vector<std::vector<std::vector<int>>> full_length_class_representatives(
     const class_filter& f);
 
+// The order of the group of maps A (in GL(k, q); in GammaL(k, q) with
+// `semilinear`) that map the multiset of the non-zero columns of G (as points,
+// with their multiplicities) onto itself: q - 1 times the order of its
+// stabiliser in PGL (PGammaL). For a code without repeated points this is the
+// order of its monomial (semilinear) automorphism group. G must have rank k.
+uint64_t point_multiset_group_order(const std::vector<std::vector<int>>& G, int q,
+                                    bool semilinear);
+
 }  // namespace kodra_test
