@@ -34,10 +34,16 @@ void copy_candidate(Keep keep, bool reversed, int required) {
   gen_matrix.n = columns;
 }
 
-// No non-zero word of weight below code.extra: full enumeration for small
-// dimensions, the information-set search otherwise.
+// Codes with at most this many codewords are searched by listing them all.
+constexpr uint64_t kListAllWords = uint64_t{1} << 20;
+
+// No non-zero word of weight below code.extra (nothing to search for when
+// extra <= 1): full enumeration for small dimensions of small codes, the
+// information-set search otherwise. Both give the same answer.
 bool distance_at_least_required(const qmat& code, int full_below) {
-  if (code.k < full_below) return mindist_atleast_required_full(code) == 1;
+  if (code.extra <= 1) return true;
+  if (code.k < full_below && saturating_power(code.q, code.k) <= kListAllWords)
+    return mindist_atleast_required_full(code) == 1;
   return mindist_atleast_required(code) == 1;
 }
 
