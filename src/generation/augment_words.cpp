@@ -27,12 +27,16 @@ void finish_incidence() {
   mat.k = mat.m;
 }
 
-// Every word saved by spectrum_save becomes a selected word.
-void select_every_saved_word() {
+// Every word spectrum_save left in the store (nwords rows) becomes a
+// selected word.
+void select_every_saved_word(const qmat& code) {
+  const int words = static_cast<int>(infsettv.nwords);
   if (word_packing) {
-    for (int r = 1; r <= codeword_store.m; ++r) codeword_store.b[r][-1] = 1;
+    codeword_store.m = words;
+    for (int r = 1; r <= words; ++r) codeword_store.b[r][-1] = 1;
   } else {
-    dmatq.q = gen_matrix.q;
+    dmatq.m = words;
+    dmatq.q = code.q;
     dmatq.k = dmatq.m;
   }
 }
@@ -99,7 +103,7 @@ void prepare_generated_for_canon(int a) {
     gen_matrix.k = gen_code.k;
   }
   spectrum_save(gen_matrix);
-  select_every_saved_word();
+  select_every_saved_word(gen_matrix);
   finish_incidence();
 }
 
@@ -111,8 +115,7 @@ void prepare_generated_by_generating_set_if(uint64_t /*size*/) {
 void prepare_generated_dual_for_canon() {
   qmat_dual(gen_dual, gen_matrix);
   spectrum_save(gen_dual);
-  select_every_saved_word();
-  if (!word_packing) dmatq.q = gen_dual.q;
+  select_every_saved_word(gen_dual);
   finish_incidence();
 }
 

@@ -85,7 +85,7 @@ void cell_done(const split_walk& w, int v, int t, int depth, int placed, int sam
   const int q = w.q;
   if (w.kind == split_kind::weighted) {
     same += split_counts[t][v][v];
-    if (same > gen_code.N - gen_code.d) {
+    if (same > gen_settings.N - gen_settings.D) {
       branch_cut = 1;
       return;
     }

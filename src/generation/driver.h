@@ -48,8 +48,8 @@ void distribute_counts(int cap, int b, int j, int q, int v, int t, std::FILE* fi
                        int depth, int PUTN1);
 
 // The same enumeration that also abandons a branch (branch_cut) once more
-// than N - D of the placed columns have the same value in the new row as in
-// row L, counted over the cells done so far.
+// than N - D (of gen_settings) of the placed columns have the same value in
+// the new row as in row L, counted over the cells done so far.
 void distribute_counts_weighted(int cap, int b, int j, int q, int v, int t, std::FILE* file,
                                 int level, int depth, int PUTN1);
 
