@@ -6,6 +6,7 @@
 #include "canon/canonmem.h"
 #include "canon/invariant_order.h"
 #include "canon/refine.h"
+#include "core/clock.h"
 #include "core/field.h"
 #include "core/report.h"
 #include "equivalence/store.h"
@@ -278,7 +279,9 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
     search = invt.invcolval[invt.newcol] == invt.mainval;
   int flag = 0;
   if (search) {
+    const double started = cpu_seconds();
     mat_canonize(invt_on);
+    canon_search_seconds += cpu_seconds() - started;
     colpart_cell_map(col_orbits);
     accept_if_same_orbit(flag, canon_last_point_in_class());
   }

@@ -1,6 +1,7 @@
 #include "generation/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -205,6 +206,13 @@ void distribute_counts_first(int cap, int b, int j, int q, int v, int t, std::FI
 }
 
 void print_progress(int level) {
+  // Reading the processor clock is a system call, and this runs for every
+  // completed cell: the cheap monotonic clock lets it through at most ten
+  // times a second.
+  static std::chrono::steady_clock::time_point last_look;
+  const auto wall = std::chrono::steady_clock::now();
+  if (wall - last_look < std::chrono::milliseconds(100)) return;
+  last_look = wall;
   const double now = cpu_seconds();
   if (now - last_progress_time <= 3.0) return;
   last_progress_time = now;
@@ -317,6 +325,7 @@ void start_generation() {
 
   run_start_time = cpu_seconds();
   last_progress_time = run_start_time;
+  canon_search_seconds = 0.0;
 
   tree_name = gen_output_prefix + "tree";
   const int user_length = s.BF == 1 ? s.N - s.K : s.N;

@@ -39,6 +39,7 @@ std::FILE* gen_header = nullptr;
 
 double run_start_time = 0.0;
 double last_progress_time = 0.0;
+double canon_search_seconds = 0.0;
 
 void clear_table(count_cube& table) {
   for (auto& plane : table)

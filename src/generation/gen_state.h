@@ -117,9 +117,11 @@ extern store_files gen_store_file;  // the one store file of the generation
 extern std::FILE* gen_output;       // output file of the run while it is open
 extern std::FILE* gen_header;       // header file of the run while it is open
 
-// Processor time (seconds) at the start of the run and at the last progress line.
+// Processor time (seconds) at the start of the run and at the last progress
+// line, and the processor time the canonical searches of the run took so far.
 extern double run_start_time;
 extern double last_progress_time;
+extern double canon_search_seconds;
 
 // Zero every entry (and every field of a code table) in place: the tables
 // are too large for a temporary.
