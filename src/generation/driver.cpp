@@ -320,7 +320,7 @@ void start_generation() {
   set_weight_restriction_flag();
   for (auto& row : inf_table) row.fill(0);
   for (int i = 1; i <= gen_code.K && i <= GEN_ROWS; ++i) res_counts[static_cast<std::size_t>(i)] = 0;
-  hash_file_count = 1;
+  const store_shape saved_store = use_generation_store();
   release_generation_matrices();
 
   run_start_time = cpu_seconds();
@@ -347,6 +347,7 @@ void start_generation() {
                 gen_header ? output_base.c_str() : header_name.c_str());
     if (gen_header) std::fclose(gen_header);
     gen_header = nullptr;
+    restore_store(saved_store);
     return;
   }
   write_gen_header(gen_header);
@@ -364,6 +365,7 @@ void start_generation() {
   // The input invariants of the last candidate must not colour a later
   // labelling (an isoduality check, a run of the equivalence program).
   invt.addinp = 0;
+  restore_store(saved_store);
 }
 
 }  // namespace kodra

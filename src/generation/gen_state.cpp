@@ -56,6 +56,18 @@ void clear_table(gen_table& table) {
   table.dreq = table.DD = table.dlev = 0;
 }
 
+store_shape use_generation_store() {
+  const store_shape saved{hash_file_count, hash_table_size};
+  hash_file_count = 1;
+  hash_table_size = kGenerationSlots;
+  return saved;
+}
+
+void restore_store(const store_shape& saved) {
+  hash_file_count = saved.files;
+  hash_table_size = saved.slots;
+}
+
 uint64_t saturating_power(int q, int k) {
   uint64_t p = 1;
   const uint64_t base = q < 0 ? 0 : static_cast<uint64_t>(q);

@@ -123,6 +123,18 @@ extern double run_start_time;
 extern double last_progress_time;
 extern double canon_search_seconds;
 
+// The shape of the store of canonical forms: a generation run and the
+// isoduality check work with one file of kGenerationSlots slots (the table
+// the launcher prepares for them) and give the shape they found back at
+// their end, so the other programs keep theirs.
+constexpr uint32_t kGenerationSlots = 555;
+struct store_shape {
+  int32_t files = 11;
+  uint32_t slots = 555555;
+};
+store_shape use_generation_store();
+void restore_store(const store_shape& saved);
+
 // Zero every entry (and every field of a code table) in place: the tables
 // are too large for a temporary.
 void clear_table(count_cube& table);

@@ -121,7 +121,7 @@ void check_isoduality(int kind) {
   word_packing = 1;
   pair_invariant_option = 1;
   class_mode = 0;
-  hash_file_count = 1;
+  const store_shape saved_store = use_generation_store();
   release_generation_matrices();
   gen_code.q = 2;
   set_field(2);
@@ -142,6 +142,7 @@ void check_isoduality(int kind) {
   if (out == nullptr) {
     std::printf("\n File %s cannot be opened\n", out_path.c_str());
     form_store_close(gen_store_file);
+    restore_store(saved_store);
     return;
   }
   std::fclose(out);
@@ -149,6 +150,7 @@ void check_isoduality(int kind) {
   if (in == nullptr) {
     std::printf("\n File %s do not exist\n", in_path.c_str());
     form_store_close(gen_store_file);
+    restore_store(saved_store);
     return;
   }
 
@@ -177,6 +179,7 @@ void check_isoduality(int kind) {
   }
   std::fclose(in);
   form_store_close(gen_store_file);
+  restore_store(saved_store);
 }
 
 }  // namespace kodra

@@ -11,13 +11,12 @@
 #include "distance/weights.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
+#include "generation/gen_state.h"
 #include "generation/menu.h"
 
 namespace kodra {
 namespace {
 
-// Slots of the generation program's one store table.
-constexpr uint32_t kGenerationSlots = 555;
 // Slots the weights-and-distance program sets for the store's table.
 constexpr uint32_t kWeightsSlots = 555555;
 

@@ -20,6 +20,7 @@
 #include "generation/driver.h"
 #include "generation/tamsa.h"
 #include "support/gen_candidates.h"
+#include "support/gen_run.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -182,21 +183,7 @@ class candidate_test : public scratch_dir_test {
 
   void prepare(int q, int N, int K) {
     init_globals();
-    hash_table_size = 555;
-    std::filesystem::create_directory("RES_DIR");
-    work_dir = "RES_DIR/";
-    gen_store_path = work_dir + "comp_file";
-    hash_file_count = 1;
-    gen_settings = gen_settings_record{};
-    for (int w = 1; w <= N; ++w) gen_settings.WEIGHT[w] = 1;
-    gen_settings.N = N, gen_settings.K = K, gen_settings.Q = q, gen_settings.D = 1;
-    clear_table(gen_code);
-    gen_code.N = N, gen_code.K = K, gen_code.q = q, gen_code.d = 1;
-    word_packing = pair_invariant_option = q < 5 ? 1 : 0;
-    real_aut_mode = 1;
-    set_weight_restriction_flag();
-    ASSERT_TRUE(seed_level1());
-    gen_output = nullptr;
+    ASSERT_TRUE(prepare_run_state(q, N, K));
     file = std::fopen("records", "w");
     ASSERT_NE(file, nullptr);
     record_serial = 0;

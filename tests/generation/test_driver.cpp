@@ -40,32 +40,20 @@ std::vector<std::string> record_bodies(const std::string& text) {
   return out;
 }
 
-// q = 2, N - K = 3: the parent's row (0, 0, 1) (record body 2 1) split by the
-// sibling pattern 1 2 gives the new rows (0, 1, 1), then (1, 1, 0), with the
-// record bodies 1 1 0 1 and 0 2 1 0.
-TEST_F(driver_test, worked_split) {
+using distribution = void (*)(int, int, int, int, int, int, std::FILE*, int, int, int);
+
+// The records a distribution writes for the worked split: q = 2, N - K = 3,
+// the parent's row (0, 0, 1) (record body 2 1) split by the sibling pattern
+// 1 2 (one 0, two 1s).
+std::string worked_split_records(distribution distribute) {
   init_globals();
-  hash_table_size = 555;
-  std::filesystem::create_directory("RES_DIR");
-  work_dir = "RES_DIR/";
-  gen_store_path = work_dir + "comp_file";
-  hash_file_count = 1;
-  gen_settings = gen_settings_record{};
-  for (int w = 1; w <= 6; ++w) gen_settings.WEIGHT[w] = 1;
-  gen_settings.N = 6, gen_settings.K = 3, gen_settings.D = 1, gen_settings.Q = 2;
-  gen_settings.PROPORTIONAL.fill(320);
-  clear_table(gen_code);
-  gen_code.N = 6, gen_code.K = 3, gen_code.q = 2, gen_code.d = 1;
-  word_packing = pair_invariant_option = 1;
-  real_aut_mode = 1;
-  gen_output = nullptr;
-  set_weight_restriction_flag();
-  ASSERT_TRUE(seed_level1());
+  EXPECT_TRUE(prepare_run_state(2, 6, 3));
   gen_code[1][1] = 0, gen_code[1][2] = 0, gen_code[1][3] = 1;
   gen_code.k = 1;
   gen_code.n = 4;
   clear_table(rest_counts);
   clear_table(sibling_counts);
+  clear_table(split_counts);
   rest_counts[0][0][0] = 2, rest_counts[0][0][1] = 1;
   sibling_counts[0][0] = 1, sibling_counts[0][1] = 2;
   record_rows = 1;
@@ -73,17 +61,54 @@ TEST_F(driver_test, worked_split) {
   record_serial = 0;
   class_mode = 1;
   std::FILE* f = std::fopen("records", "w");
-  ASSERT_NE(f, nullptr);
-  distribute_counts(320, 0, 0, 2, 0, 0, f, 2, 0, 0);
+  EXPECT_NE(f, nullptr);
+  distribute(320, 0, 0, 2, 0, 0, f, 2, 0, 0);
   std::fclose(f);
   form_store_close(gen_store_file);
-  const std::vector<std::string> bodies = record_bodies(read_file("records"));
+  return read_file("records");
+}
+
+// The complete candidates come as the new rows (0, 1, 1), then (1, 1, 0),
+// with the record bodies 1 1 0 1 and 0 2 1 0.
+TEST_F(driver_test, worked_split) {
+  const std::string text = worked_split_records(distribute_counts);
+  const std::vector<std::string> bodies = record_bodies(text);
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(bodies[0], "1 1 0 1");
   EXPECT_EQ(bodies[1], "0 2 1 0");
-  const std::string text = read_file("records");
   EXPECT_EQ(text.substr(0, 9), "\n? 2 2 1 ");
   EXPECT_NE(text.find("\n? 2 2 2 "), std::string::npos);
+}
+
+// The first form writes the same records; the weighted form drops the
+// branch of the row (0, 1, 1), whose columns 1 and 3 keep their value, when
+// N - D is 1.
+TEST_F(driver_test, distribution_variants) {
+  const std::vector<std::string> both = {"1 1 0 1", "0 2 1 0"};
+  EXPECT_EQ(record_bodies(worked_split_records(distribute_counts_first)), both);
+  EXPECT_EQ(record_bodies(worked_split_records(distribute_counts_weighted)), both);
+  // The restrictions still ask for d >= 1 (gen_code.d); the bound is N - D
+  // of the settings.
+  const auto weighted_with_d5 = [](int cap, int b, int j, int q, int v, int t, std::FILE* f,
+                                   int level, int depth, int placed) {
+    gen_settings.D = 5;
+    distribute_counts_weighted(cap, b, j, q, v, t, f, level, depth, placed);
+  };
+  EXPECT_EQ(record_bodies(worked_split_records(weighted_with_d5)),
+            std::vector<std::string>{"0 2 1 0"});
+  // clear_levels zeroes the rest of the cell, the later values and the
+  // later values of the later types.
+  clear_table(split_counts);
+  for (int t = 0; t < 3; ++t)
+    for (int v = 0; v < 3; ++v) split_counts[t][v].fill(1);
+  clear_levels(0, 3, 1, 0, 1);
+  EXPECT_EQ(split_counts[0][1][0], 1);
+  EXPECT_EQ(split_counts[0][1][1], 0);
+  EXPECT_EQ(split_counts[0][0][2], 1);
+  EXPECT_EQ(split_counts[0][2][0], 0);
+  EXPECT_EQ(split_counts[1][1][0], 1);
+  EXPECT_EQ(split_counts[1][2][0], 0);
+  EXPECT_EQ(split_counts[2][2][0], 1);  // past `last`
 }
 
 // [7,4,3] without zero coordinates: the Hamming code, and every file of the
@@ -91,6 +116,9 @@ TEST_F(driver_test, worked_split) {
 TEST_F(driver_test, files_of_a_run) {
   gen_params p;
   p.N = 7, p.K = 4, p.D = 3, p.DD = 2;
+  // The store's shape as the equivalence program leaves it.
+  hash_file_count = 11;
+  hash_table_size = 30000;
   ::testing::internal::CaptureStdout();
   const gen_result r = run_generation(p);
   const std::string console = ::testing::internal::GetCapturedStdout();
@@ -134,8 +162,11 @@ TEST_F(driver_test, files_of_a_run) {
   EXPECT_GE(seconds, 0.0);
   EXPECT_LT(seconds, 30.0);
   EXPECT_NE(console.find(" Constructed codes: 1\n=========================="), std::string::npos);
-  // No invariants of the run stay on for later labellings.
+  // No invariants of the run stay on for later labellings, and the store
+  // has its earlier shape again.
   EXPECT_EQ(invt.addinp, 0);
+  EXPECT_EQ(hash_file_count, 11);
+  EXPECT_EQ(hash_table_size, 30000u);
 }
 
 // K = 1 writes no code; no allowed first-row weight leaves level 1 empty.

@@ -1,8 +1,8 @@
 // The writers of a run's files and the library operations of the
 // generation that no menu item reaches: the header and code blocks, the
 // trimmed and lettered writers, the table copies, the result-file readers,
-// the LCD report, the task folders, the distribution variants, the progress
-// and task lines, and the preparations of the search.
+// the LCD report, the task folders, the progress and task lines, and the
+// preparations of the search.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -172,68 +172,6 @@ TEST_F(output_test, progress_and_task_lines) {
   task_number = 0;
   log_task(1);
   EXPECT_EQ(read_file("tree"), "   TASK 0\n BR=4   2   3 \n    ");
-}
-
-// The distribution variants on the worked split (parent row (0, 0, 1),
-// pattern one 0 and two 1s): the first form writes the same records; the
-// weighted form drops the branch of the row (0, 1, 1), whose columns 1 and 3
-// keep their value, when N - D is 1.
-TEST_F(output_test, distribution_variants) {
-  const auto run_split = [](int variant) {
-    hash_table_size = 555;
-    std::filesystem::create_directory("RES_DIR");
-    work_dir = "RES_DIR/";
-    gen_store_path = work_dir + "comp_file";
-    hash_file_count = 1;
-    for (int w = 1; w <= 6; ++w) gen_settings.WEIGHT[w] = 1;
-    gen_settings.N = 6, gen_settings.K = 3, gen_settings.Q = 2;
-    clear_table(gen_code);
-    gen_code.N = 6, gen_code.K = 3, gen_code.q = 2, gen_code.d = 1;
-    word_packing = pair_invariant_option = 1;
-    real_aut_mode = 1;
-    gen_output = nullptr;
-    set_weight_restriction_flag();
-    EXPECT_TRUE(seed_level1());
-    gen_code[1][3] = 1;
-    gen_code.k = 1, gen_code.n = 4;
-    clear_table(rest_counts);
-    clear_table(sibling_counts);
-    clear_table(split_counts);
-    rest_counts[0][0][0] = 2, rest_counts[0][0][1] = 1;
-    sibling_counts[0][0] = 1, sibling_counts[0][1] = 2;
-    record_rows = 1, sibling_last_row = 0, record_serial = 0;
-    class_mode = 1;
-    std::FILE* f = std::fopen("records", "w");
-    if (variant == 0) distribute_counts(320, 0, 0, 2, 0, 0, f, 2, 0, 0);
-    if (variant == 1) distribute_counts_first(320, 0, 0, 2, 0, 0, f, 2, 0, 0);
-    if (variant == 2) distribute_counts_weighted(320, 0, 0, 2, 0, 0, f, 2, 0, 0);
-    std::fclose(f);
-    form_store_close(gen_store_file);
-    const std::string text = read_file("records");
-    std::string bodies;
-    for (std::size_t at = text.find('?'); at != std::string::npos; at = text.find('?', at + 1))
-      bodies += text.substr(text.find('\n', at) + 1, 8) + "|";
-    return bodies;
-  };
-  gen_settings.D = 1;
-  EXPECT_EQ(run_split(0), "1 1 0 1 |0 2 1 0 |");
-  EXPECT_EQ(run_split(1), "1 1 0 1 |0 2 1 0 |");
-  EXPECT_EQ(run_split(2), "1 1 0 1 |0 2 1 0 |");
-  gen_settings.D = 5;  // the restrictions still ask for d >= 1 (gen_code.d)
-  EXPECT_EQ(run_split(2), "0 2 1 0 |");
-  // clear_levels zeroes the rest of the cell, the later values and the
-  // later values of the later types.
-  clear_table(split_counts);
-  for (int t = 0; t < 3; ++t)
-    for (int v = 0; v < 3; ++v) split_counts[t][v].fill(1);
-  clear_levels(0, 3, 1, 0, 1);
-  EXPECT_EQ(split_counts[0][1][0], 1);
-  EXPECT_EQ(split_counts[0][1][1], 0);
-  EXPECT_EQ(split_counts[0][0][2], 1);
-  EXPECT_EQ(split_counts[0][2][0], 0);
-  EXPECT_EQ(split_counts[1][1][0], 1);
-  EXPECT_EQ(split_counts[1][2][0], 0);
-  EXPECT_EQ(split_counts[2][2][0], 1);  // past `last`
 }
 
 // The search preparations no caller uses, on the [3,2,2] code (A = (1, 1)).

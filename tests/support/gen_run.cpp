@@ -12,10 +12,27 @@
 
 namespace kodra {
 
+bool prepare_run_state(int q, int N, int K) {
+  hash_table_size = kGenerationSlots;
+  hash_file_count = 1;
+  make_dir("RES_DIR");
+  work_dir = "RES_DIR/";
+  gen_store_path = work_dir + "comp_file";
+  gen_settings = gen_settings_record{};
+  for (int w = 1; w <= N; ++w) gen_settings.WEIGHT[static_cast<std::size_t>(w)] = 1;
+  gen_settings.N = N, gen_settings.K = K, gen_settings.Q = q, gen_settings.D = 1;
+  gen_settings.PROPORTIONAL.fill(GEN_NO_LIMIT);
+  clear_table(gen_code);
+  gen_code.N = N, gen_code.K = K, gen_code.q = q, gen_code.d = 1;
+  word_packing = pair_invariant_option = q < 5 ? 1 : 0;
+  real_aut_mode = 1;
+  gen_output = nullptr;
+  set_weight_restriction_flag();
+  return seed_level1();
+}
+
 gen_result run_generation(const gen_params& p) {
   init_globals();
-  // The launcher's store table for the generation: one file of 555 slots.
-  hash_table_size = 555;
   real_aut_mode = 1;
   make_dir("RES_DIR");
   work_dir = "RES_DIR/";

@@ -26,6 +26,12 @@ struct gen_result {
   std::string output_name;  // its name
 };
 
+// The state a run of length N and dimension K over q (every weight allowed,
+// d = 1, no output files) has after its level 1 is seeded, for tests that
+// take the driver's or the augmentation test's steps themselves. False when
+// level 1 could not be written.
+bool prepare_run_state(int q, int N, int K);
+
 // Sets the parameters as item 2 does (weights D..N divisible by W div on),
 // applies weights_off, proportional and DD, then runs item 1.
 gen_result run_generation(const gen_params& p);
