@@ -228,11 +228,15 @@ bool gen_random_sizes(int a, int b, int q, int num) {
   return true;
 }
 
-void read_random_parameters(int& n, int& k, int& q, int& num) {
+bool read_random_parameters(int& n, int& k, int& q, int& num) {
   std::printf(" Enter n k q num ");
   if (console_read_int(n) && console_read_int(k) && console_read_int(q) &&
-      console_read_int(num))
+      console_read_int(num)) {
     console_drop_char();
+    return true;
+  }
+  std::printf(" Not four numbers; no file written\n");
+  return false;
 }
 
 }  // namespace kodra

@@ -46,6 +46,13 @@ struct block_reader {
   // caller can skip the block and go on.
   bool empty_ok = false;
   bool empty = false;  // the last block read had 0 rows (only with empty_ok)
+  // Set by the caller: a block whose field size has no tables (q neither a
+  // prime nor a prime power up to 64) is no fault either. Its header line is
+  // read, `other_q` is set and the record and the field tables are left as
+  // they were; its rows are passed over by the next read.
+  bool other_q_ok = false;
+  bool other_q = false;       // the last block read had such a q (only with other_q_ok)
+  int32_t other_q_size = 0;  // and this is that q
 };
 
 // Skips the text up to the next '?' and reads the block after it into

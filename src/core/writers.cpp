@@ -420,10 +420,14 @@ void write_infsets_and_mat(const std::string& path, const qmat& c, int rows, int
   std::fprintf(f, "? %d %d %d %d \n", rows, c.n, c.q, number);
   // Row 0's byte after the last column exists only while n < ncap.
   const int after_last = (!c.a.null() && c.n + 1 <= c.ncap) ? c.a[0][c.n + 1] : 0;
+  // Comma form above GF(9), as the other block writers: digits run together
+  // would lose the entries from 10 on, and the block reads back either way
+  // (the " tt=" tail has no comma).
+  const char* format = entry_format(c.q);
   for (int i = 1; i <= rows; ++i) {
     int nonzero = 0;
     for (int j = 1; j <= c.n; ++j) {
-      std::fprintf(f, "%d", c.a[i][j]);
+      std::fprintf(f, format, c.a[i][j]);
       if (c.a[i][j] != 0) ++nonzero;
     }
     std::fprintf(f, " tt= %d  %d\n", nonzero, after_last);

@@ -8,14 +8,11 @@
 #include "core/checked_write.h"
 #include "core/clock.h"
 #include "core/code_check.h"
-#include "core/file_checks.h"
 #include "core/field.h"
 #include "core/init.h"
 #include "core/shared_state.h"
-#include "core/text_format.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
-#include "equivalence/run_state.h"
 #include "equivalence/store.h"
 #include "prepare/canon_int.h"
 
@@ -74,6 +71,7 @@ int process_code_equivalence(qmat& code) {
   if (!prepare_code(code)) return -1;
   mat_canonize(invt_on);
   invt_on = 0;
+  form_field = code.q;
   const int is_new = store_canonical_form(1);
   elapsed_time = cpu_seconds() - start;
   print_equiv_progress(code.number, NONEQU);
@@ -94,30 +92,11 @@ int process_code_equivalence(qmat& code) {
 }
 
 void run_codes_equivalence(const std::string& path) {
-  const double start = cpu_seconds();
-  NONEQU = 0;
-  init_globals();
-  form_store_init(11, 30000);
-  // Neither the reset of the store nor the results file may empty the input.
-  if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
-  form_store_reopen();
-  reset_run_state();
-  std::FILE* input = open_run_input(path);
-  if (input == nullptr) return;
-  if (!results_open_write()) {
-    std::fclose(input);
-    return;
-  }
-  block_reader blocks{input};
-  while (read_next_qmat(blocks, input_code)) {
-    input_code.number = blocks.blocks;
-    if (!code_block_usable(input_code, blocks.blocks)) continue;
-    if (!code_incidence_fits(input_code, real_automorphism != 0 ? 1 : 0)) continue;
-    process_code_equivalence(input_code);
-  }
-  std::fclose(input);
-  results_close();
-  std::printf("==  Elapsed EQU time: %.2fs     \n", cpu_seconds() - start);
+  run_equivalence_frame(path, input_code, [](qmat& code, int32_t ordinal) {
+    if (!code_block_usable(code, ordinal)) return;
+    if (!code_incidence_fits(code, real_automorphism != 0 ? 1 : 0)) return;
+    process_code_equivalence(code);
+  });
 }
 
 }  // namespace kodra

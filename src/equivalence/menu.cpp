@@ -106,13 +106,13 @@ void equivalence_menu() {
         break;
       }
       case 6:
-        read_random_parameters(n, k, q, num);
+        if (!read_random_parameters(n, k, q, num)) break;
         if (k <= 5000 ? gen_random_systematic(input_path, n, k, q, num)
                       : gen_random_with_ones(input_path, n, k, q, num))
           std::printf("OK");
         break;
       case 7:
-        read_random_parameters(n, k, q, num);
+        if (!read_random_parameters(n, k, q, num)) break;
         if (gen_random_quasicyclic(input_path, n, k, q, num)) std::printf("OK\n");
         break;
       case 8:

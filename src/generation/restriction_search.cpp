@@ -93,21 +93,8 @@ bool test_generated_distance() {
 }
 
 bool test_generated_with_dual_rank() {
-  const int k = gen_code.k;
   copy_candidate([](int c) { return !is_zero_column(c); }, false, gen_code.dreq);
-  const int n = gen_matrix.n;
-  qmat_dual(gen_dual, gen_matrix);
-  // The code meets its dual only in 0 exactly when the two together span
-  // the whole space.
-  qmat both;
-  qmat_init(both, k + gen_dual.k, n, gen_code.q);
-  for (int i = 1; i <= k; ++i)
-    for (int c = 1; c <= n; ++c) both.a[i][c] = gen_matrix.a[i][c];
-  for (int i = 1; i <= gen_dual.k; ++i)
-    for (int c = 1; c <= n; ++c) both.a[k + i][c] = gen_dual.a[i][c];
-  both.m = k + gen_dual.k;
-  qmat reduced;
-  return qmat_rank(reduced, both) == n;
+  return qmat_hull_trivial(gen_matrix, gen_dual);
 }
 
 bool test_generated_selected_columns(const std::vector<uint8_t>& selected) {

@@ -54,38 +54,25 @@ void put_marker_column(int32_t column, int32_t first_tie) {
   marker_cols = 1;
 }
 
-// Normal form, q = 2.
+// Normal form, q = 2: the words on the rows when S >= n, else on the columns.
 void lay_binary(const std::vector<int32_t>& rows, int32_t n) {
   const int32_t S = static_cast<int32_t>(rows.size());
-  std::vector<uint8_t> word(static_cast<std::size_t>(n) + 1);
-  if (S >= n) {
-    tr_flag = 0;
+  const bool words_on_rows = S >= n;
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows)
     qmat_init(mat, S, n, 2);
-    invt.n = n;
-    clear_values(n);
-    for (int32_t k = 1; k <= S; ++k) {
-      const int32_t r = rows[static_cast<std::size_t>(k - 1)];
-      const int32_t cv = packed_class_value(r);
-      decode_packed_word(r, 2, n, word.data());
-      uint8_t* out = mat.a[k];
-      for (int32_t j = 1; j <= n; ++j) {
-        out[j] = word[j];
-        if (word[j] != 0) add_value(invt.invcolval[j], cv);
-      }
-    }
-    return;
-  }
-  tr_flag = 1;
-  qmat_init(mat, n, S, 2);
-  invt.n = S;
-  clear_values(S);
+  else
+    qmat_init(mat, n, S, 2);
+  invt.n = mat.n;
+  clear_values(mat.n);
+  std::vector<uint8_t> word(static_cast<std::size_t>(n) + 1);
   for (int32_t k = 1; k <= S; ++k) {
     const int32_t r = rows[static_cast<std::size_t>(k - 1)];
     const int32_t cv = packed_class_value(r);
     decode_packed_word(r, 2, n, word.data());
     for (int32_t j = 1; j <= n; ++j) {
-      mat.a[j][k] = word[j];
-      if (word[j] != 0) add_value(invt.invcolval[k], cv);
+      (words_on_rows ? mat.a[k][j] : mat.a[j][k]) = word[j];
+      if (word[j] != 0) add_value(invt.invcolval[words_on_rows ? j : k], cv);
     }
   }
 }

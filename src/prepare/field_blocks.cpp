@@ -47,6 +47,28 @@ void shape_layout(int32_t R, int32_t C, int32_t width, int32_t q) {
   shape_cleared((q - 1) * R + 2 * (q - 1) * C, width * C, q);
 }
 
+// The orientation of the normal form: the words on the rows when there are
+// more of them than coordinates (tr_flag 0), else the coordinates; `mat`
+// shaped and cleared for units of `width` columns. True for words on the rows.
+bool shape_normal_layout(int32_t width, int32_t q) {
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  const bool words_on_rows = n < S;
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows)
+    shape_layout(S, n, width, q);
+  else
+    shape_layout(n, S, width, q);
+  return words_on_rows;
+}
+
+// invt describes the columns of `mat`, with no values and no point numbers.
+void layout_values_cleared() {
+  invt.n = mat.n;
+  clear_from_one(invt.invcolval, mat.n);
+  clear_from_one(invt.pointnum, mat.n);
+}
+
 }  // namespace
 
 void incidence_from_words_q_ge5() {
@@ -83,51 +105,37 @@ void mat_build_prime() {
 
 void mat_build_prime_b() {
   const int32_t q = mata(1).q;
-  const int32_t S = dmatq.m;
-  const int32_t n = dmatq.n;
-  const bool words_on_rows = n < S;
-  tr_flag = words_on_rows ? 0 : 1;
-  if (words_on_rows) {
-    shape_layout(S, n, 2 * (q - 1), q);
-    invt.n = mat.n;
-    clear_from_one(invt.invcolval, mat.n);
-    clear_from_one(invt.pointnum, mat.n);
-  } else {
-    shape_layout(n, S, 2 * (q - 1), q);
-  }
+  const bool words_on_rows = shape_normal_layout(2 * (q - 1), q);
+  if (words_on_rows) layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_prime, mat_put_field_rows);
 }
 
 void mat_build_ext() {
   const int32_t q = mata(1).q;
-  const int32_t S = dmatq.m;
-  const int32_t n = dmatq.n;
-  const bool words_on_rows = n < S;
-  tr_flag = words_on_rows ? 0 : 1;
-  if (words_on_rows)
-    shape_layout(S, n, q - 1, q);
-  else
-    shape_layout(n, S, q - 1, q);
-  invt.n = mat.n;
-  clear_from_one(invt.invcolval, mat.n);
-  clear_from_one(invt.pointnum, mat.n);
+  const bool words_on_rows = shape_normal_layout(q - 1, q);
+  layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);
 }
 
-void mat_put_block_prime(int32_t a, int32_t b, int32_t e, int32_t q) {
+namespace {
+
+// Row t (0..q-2) of row block a: its one in element column
+// (log e + t) mod (q-1), element column 0 being column `elements` of `mat`.
+void put_log_block(int32_t a, int32_t e, int32_t q, int32_t elements) {
   if (e <= 0 || q < 2) return;
   const int32_t first_row = (a - 1) * (q - 1) + 1;
-  const int32_t elements = (b - 1) * 2 * (q - 1) + q;  // element column 0 of the unit
   const int32_t log = gf_log[e] - 1;
   for (int32_t t = 0; t <= q - 2; ++t) mat.a[first_row + t][elements + (log + t) % (q - 1)] = 1;
 }
 
+}  // namespace
+
+void mat_put_block_prime(int32_t a, int32_t b, int32_t e, int32_t q) {
+  put_log_block(a, e, q, (b - 1) * 2 * (q - 1) + q);  // after the unit's q-1 link columns
+}
+
 void mat_put_block_ext(int32_t a, int32_t b, int32_t e, int32_t q) {
-  if (e <= 0 || q < 2) return;
-  const int32_t first_row = (a - 1) * (q - 1) + 1;
-  const int32_t elements = (b - 1) * (q - 1) + 1;
-  const int32_t log = gf_log[e] - 1;
-  for (int32_t t = 0; t <= q - 2; ++t) mat.a[first_row + t][elements + (log + t) % (q - 1)] = 1;
+  put_log_block(a, e, q, (b - 1) * (q - 1) + 1);
 }
 
 void mat_put_field_rows(int32_t C, int32_t R, int32_t q) {

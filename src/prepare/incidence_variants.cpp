@@ -206,19 +206,22 @@ void mat_put_block_mult(int32_t a, int32_t b, int32_t e, int32_t q) {
   put_square_block(a, b, q, [&](int32_t t, int32_t s) { return gf_mul[gf_mul[e][s + 1]][t + 1] == 1; });
 }
 
-void mat_put_block_shift(int32_t a, int32_t b, int32_t e, int32_t q) {
-  if (e < 1 || e > 4) return;
-  const int32_t shift = fixed_shift(e);
-  put_square_block(a, b, q, [&](int32_t t, int32_t s) { return s == (shift + t) % (q - 1); });
-}
+namespace {
 
-void mat_put_block_shift2(int32_t a, int32_t b, int32_t e, int32_t q) {
+// Ones on `diagonals` neighbouring cyclic diagonals from the fixed shift of e.
+void put_shifted(int32_t a, int32_t b, int32_t e, int32_t q, int32_t diagonals) {
   if (e < 1 || e > 4) return;
   const int32_t shift = fixed_shift(e);
   put_square_block(a, b, q, [&](int32_t t, int32_t s) {
-    return s == (shift + t) % (q - 1) || s == (shift + t + 1) % (q - 1);
+    return (s - shift - t + 2 * (q - 1)) % (q - 1) < diagonals;
   });
 }
+
+}  // namespace
+
+void mat_put_block_shift(int32_t a, int32_t b, int32_t e, int32_t q) { put_shifted(a, b, e, q, 1); }
+
+void mat_put_block_shift2(int32_t a, int32_t b, int32_t e, int32_t q) { put_shifted(a, b, e, q, 2); }
 
 namespace {
 

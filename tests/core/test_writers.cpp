@@ -116,8 +116,11 @@ TEST_F(Writers, BlocksReadBackAsTheSameMatrix) {
       write_qmat(f, c, s.m, 12);
       write_qmat_ext(f, c, s.m, 13, "1124000727777607680000");
     });
-    const std::vector<qmat> back = read_qmat_blocks(text);
-    ASSERT_EQ(back.size(), 2u);
+    // The block after the information sets, each row with its " tt=" tail.
+    std::filesystem::remove("sets.txt");
+    write_infsets_and_mat("sets.txt", c, s.m, 14);
+    const std::vector<qmat> back = read_qmat_blocks(text + read_file("sets.txt"));
+    ASSERT_EQ(back.size(), 3u);
     for (const qmat& b : back) {
       EXPECT_EQ(b.q, s.q);
       EXPECT_EQ(qmat_entries(b), qmat_entries(c));

@@ -75,6 +75,20 @@ TEST_F(CodesRun, MissingInputIsReportedAndWritesNothing) {
   EXPECT_FALSE(file_exists(dir.path + "/RES_DIR0/nofile_r"));
 }
 
+// A block over a field without tables (q = 6) or with an entry outside the
+// field is named and skipped; the blocks around it are still classified, in
+// the codes run (item 1) and the matrices run (item 2).
+TEST_F(CodesRun, BlocksThatCannotBeCodesAreSkippedAndTheRunGoesOn) {
+  const std::string exam = std::string(kHamming) + "? 1 3 6\n123\n? 1 3 11\n12,0,1,\n" + kRepetition;
+  for (const char* item : {"1\n10\n", "2\n10\n"}) {
+    const run_result r = run(exam, item);
+    EXPECT_NE(r.out.find("Block 2 is over 6 elements, a field size without tables, and is skipped"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("END; ALL NONEQU 2\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
+  }
+}
+
 TEST_F(CodesRun, EndOfInputAfterTheRunEndsTheProgram) {
   const run_result r = run(kHamming, "1\n");
   EXPECT_NE(r.out.find("END; ALL NONEQU 1\n"), std::string::npos);
