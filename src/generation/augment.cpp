@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/field.h"
 #include "core/report.h"
+#include "equivalence/file_frame.h"
 #include "equivalence/store.h"
 #include "generation/candidate_row.h"
 #include "generation/driver.h"

@@ -68,16 +68,6 @@ void restore_store(const store_shape& saved) {
   hash_table_size = saved.slots;
 }
 
-uint64_t saturating_power(int q, int k) {
-  uint64_t p = 1;
-  const uint64_t base = q < 0 ? 0 : static_cast<uint64_t>(q);
-  for (int i = 0; i < k; ++i) {
-    if (base != 0 && p > UINT64_MAX / base) return UINT64_MAX;
-    p *= base;
-  }
-  return p;
-}
-
 std::string level_file_name(const char* stem, int level) {
   return work_dir + stem + "." + std::to_string(level);
 }

@@ -141,10 +141,6 @@ void clear_table(count_cube& table);
 void clear_table(count_plane& table);
 void clear_table(gen_table& table);
 
-// q^k in 64 bits, saturating at the largest u64 (1 for k <= 0): the size
-// of a code, for the choice of its word source.
-uint64_t saturating_power(int q, int k);
-
 // Name of a level file: work_dir + stem + "." + level ("sol.3", "real_sol.3").
 std::string level_file_name(const char* stem, int level);
 

@@ -4,6 +4,7 @@
 #include "core/infset.h"
 #include "distance/mindist.h"
 #include "distance/spectrum.h"
+#include "equivalence/file_frame.h"
 #include "generation/gen_state.h"
 #include "generation/restrictions.h"
 #include "generation/settings.h"

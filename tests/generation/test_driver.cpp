@@ -11,6 +11,7 @@
 #include "core/init.h"
 #include "core/shared_state.h"
 #include "equivalence/store.h"
+#include "equivalence/file_frame.h"
 #include "generation/menu.h"
 #include "generation/tamsa.h"
 #include "support/gen_run.h"
