@@ -4,6 +4,7 @@
 #include "core/infset.h"
 #include "distance/mindist.h"
 #include "distance/spectrum.h"
+#include "equivalence/file_frame.h"
 #include "generation/gen_state.h"
 #include "generation/restrictions.h"
 #include "generation/settings.h"
@@ -34,10 +35,15 @@ void copy_candidate(Keep keep, bool reversed, int required) {
   gen_matrix.n = columns;
 }
 
+// Codes with at most this many codewords are searched by listing them all.
+constexpr uint64_t kListAllWords = uint64_t{1} << 20;
+
 // No non-zero word of weight below code.extra: full enumeration for small
-// dimensions, the information-set search otherwise.
+// dimensions of small codes, the information-set search otherwise. Both give
+// the same answer.
 bool distance_at_least_required(const qmat& code, int full_below) {
-  if (code.k < full_below) return mindist_atleast_required_full(code) == 1;
+  if (code.k < full_below && saturating_power(code.q, code.k) <= kListAllWords)
+    return mindist_atleast_required_full(code) == 1;
   return mindist_atleast_required(code) == 1;
 }
 
@@ -58,6 +64,8 @@ bool test_generated_reversed(int /*kind*/) {
   // is its first n - z columns.
   copy_candidate([](int c) { return gen_code[0][c] == 0; }, true, gen_code.dreq);
   if (gen_settings.weight_restricted == 1) return weights_all_allowed();
+  // The unit columns keep the rows independent, so d >= 1 always holds.
+  if (gen_code.dreq <= 1) return true;
   return distance_at_least_required(gen_matrix, 10);
 }
 
