@@ -77,11 +77,12 @@ void lay_binary(const std::vector<int32_t>& rows, int32_t n) {
   }
 }
 
-// Normal form, q = 3 or 4: blocks, tie rows, marker column.
+// Normal form, q = 3 or 4: blocks, tie rows, marker column. Over GF(4) the
+// words always stand on the rows (see words_on_rows_always).
 void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t S = static_cast<int32_t>(rows.size());
   const int32_t e = q - 1;  // rows and columns of a block
-  const bool words_on_rows = S >= n;
+  const bool words_on_rows = S >= n || words_on_rows_always(q);
   const int32_t row_units = words_on_rows ? S : n;
   const int32_t col_units = words_on_rows ? n : S;
   const int32_t ties = col_units;  // one tie row per column unit
@@ -174,12 +175,14 @@ int64_t incidence_columns(int q, int n, int64_t S, int real) {
   if (q == 2) return real != 0 || S >= len ? len : S;
   if (real != 0) return 2 * (q - 1) * len;
   if (q <= 4) {
-    const int64_t units = S >= len ? len : S;
+    const int64_t units = S >= len || words_on_rows_always(q) ? len : S;
     return (q - 1) * units + (units > 0 ? 1 : 0);
   }
-  const int64_t units = len < S ? len : S;
+  const int64_t units = len < S || words_on_rows_always(q) ? len : S;
   return (charq[q] == q ? 2 : 1) * (q - 1) * units;
 }
+
+bool words_on_rows_always(int q) { return q > 2 && q <= 64 && charq[q] != q; }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
   // Every layout has no more column units than coordinates when the words

@@ -19,14 +19,24 @@
 //   normal, q = 2:  S >= n: S x n, words on the rows (tr_flag 0); else the
 //                   transpose n x S (tr_flag 1).
 //   normal, q = 3, 4: blocks of (q-1) x (q-1) per (word, coordinate) and one
-//                   tie row per coordinate (S >= n, tr_flag 0) or per word
-//                   (S < n, tr_flag 1); then one marker column (see
-//                   `marker_cols`) with a 1 in every tie row, so that a tie
-//                   row never has the shape of a word row of weight q-1 or a
-//                   coordinate row met by q-1 words.
+//                   tie row per coordinate (S >= n, and always for q = 4;
+//                   tr_flag 0) or per word (q = 3, S < n, tr_flag 1); then one
+//                   marker column (see `marker_cols`) with a 1 in every tie
+//                   row, so that a tie row never has the shape of a word row
+//                   of weight q-1 or a coordinate row met by q-1 words.
 //   normal, q >= 5: the field-block layouts (prime: link and element
 //                   columns; extension: element columns only), words on the
-//                   rows when n < S, else coordinates (tr_flag 1).
+//                   rows when n < S (and always for q not prime), else
+//                   coordinates (tr_flag 1).
+//
+// Why the words stay on the rows over GF(p^m), m > 1: the columns of a unit
+// admit x -> c x^(p^i) with c and i chosen unit by unit. With the
+// coordinates as units such a map takes the code (the additive span of the
+// selected words and their multiples) onto the other code, so the i differ
+// only between direct summands. With the words as units it takes only the
+// multiset of coordinate vectors of one word matrix onto the other's, and
+// the span of those vectors may split over the words although the code does
+// not split: inequivalent codes would be identified and groups inflated.
 //   real, q = 2:    S x n, words on the rows, whatever S and n.
 //   real, q >= 3:   the prime field-block layout with words on the rows.
 //
@@ -49,6 +59,9 @@ namespace kodra {
 // Columns of `mat` for a code of length n over q with S selected words, in
 // the normal (real == 0) or the real-automorphism form.
 int64_t incidence_columns(int q, int n, int64_t S, int real);
+// Whether the normal form puts the words on the rows whatever S is: for
+// q = 4 and the other fields of prime-power order that are not prime.
+bool words_on_rows_always(int q);
 // The largest of these over every S: the columns of the layout with the
 // words on the rows. A code for which it is below MAXH never overruns the
 // per-column arrays of `invt`, whatever words are selected.
@@ -104,8 +117,8 @@ void mat_build_prime();
 // invcolval and pointnum cleared), else coordinates on the rows with one
 // unit per word (tr_flag 1; invt left alone).
 void mat_build_prime_b();
-// Extension layout of the normal form, (q-1) columns per unit, same
-// orientation rule; invt.n set, invcolval and pointnum cleared.
+// Extension layout of the normal form, (q-1) columns per unit, the words on
+// the rows (tr_flag 0); invt.n set, invcolval and pointnum cleared.
 void mat_build_ext();
 
 // Block of the non-zero entry e at row block a, unit b: row t (0..q-2) of

@@ -118,8 +118,21 @@ std::vector<GroupCase> group_cases() {
       {"simplex [6,2,5] over GF(5)", simplex_generator(2, 5), 5, "480", 1, "480"},        // GL(2,5)
       {"Reed-Solomon [5,2,4] over GF(5)", parse_rows("11111/01234"), 5, "80", 1, "80"},
       {"conic [6,3,4] over GF(5)", parse_rows("111110/012340/014411"), 5, "480", 0, "480"},
-      {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 1, "10584"},    // GammaL(2,8)
-      {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 1, "11520"},   // GammaL(2,9)
+      // Over GF(p^m), m > 1, the normal form keeps the words on the rows:
+      // as many words as coordinates here.
+      {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 0, "10584"},    // GammaL(2,8)
+      {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 0, "11520"},   // GammaL(2,9)
+      // Two selected words (the rows) and nine coordinates: the points (1:0)
+      // and (0:1) three times each and (1:1), (1:w), (1:w^2) once. Its group:
+      // 3 scalars times the stabiliser S2 x S3 of the two triple points in
+      // PGammaL(2,4) = S5, times 3! 3! for the repeated coordinates.
+      {"[9,2] over GF(4) with two triple points", parse_rows("111000111/000111123"), 4, "1296", 0, "1296"},
+      // The like over GF(7), (1:0) and (0:1) twice each and every (1:t),
+      // t != 0: the words on the columns, the group induced on them: 6 scalars
+      // times the stabiliser of {0, infinity} and of the sixth roots of 1 in
+      // PGL(2, 7), of order 2 x 6 (t -> ct, t -> c/t); the real form adds
+      // the 2! 2! permutations of the repeated coordinates.
+      {"[10,2] over GF(7) with two double points", parse_rows("1100111111/0011124365"), 7, "72", 1, "288"},
   };
 }
 

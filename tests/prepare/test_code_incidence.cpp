@@ -167,7 +167,7 @@ TEST(CodeIncidence, QuaternaryBlocks) {
 }
 
 TEST(CodeIncidence, NoWordsNoColumns) {
-  for (int q : {2, 3, 4}) {
+  for (int q : {2, 3}) {
     set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
     build_code_incidence();
     EXPECT_EQ(tr_flag, 1) << q;
@@ -175,6 +175,44 @@ TEST(CodeIncidence, NoWordsNoColumns) {
     EXPECT_EQ(invt_on, 0) << q;
     EXPECT_EQ(marker_cols, 0) << q;
   }
+  // Over GF(4) the coordinates stay the columns: only their tie rows.
+  set_code(4, 4, {{{1, 1, 0, 0}, 0, 0}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 4);
+  ASSERT_EQ(mat.n, 3 * 4 + 1);
+  EXPECT_EQ(row_of(2), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(marker_cols, 1);
+}
+
+// Over GF(4) and the other fields of order p^m, m > 1, the normal form puts
+// the words on the rows even when there are fewer of them than coordinates
+// (over the prime fields those layouts put the coordinates on the rows).
+TEST(CodeIncidence, PrimePowerFieldsKeepTheWordsOnTheRows) {
+  set_code(4, 5, {{{1, 2, 3, 0, 1}}, {{0, 1, 1, 1, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 3 * 2 + 5);
+  ASSERT_EQ(mat.n, 3 * 5 + 1);
+  EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));  // entry 2
+  EXPECT_EQ(block(4, 1, 3), (std::vector<int>(9, 0)));                      // entry 0
+  EXPECT_EQ(row_of(7), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+
+  // GF(9), 3 words, 5 coordinates: (q-1)(S + 2n) x (q-1)n, words on the rows.
+  set_code(9, 5, {{{1, 2, 0, 3, 8}}, {{0, 1, 1, 1, 1}}, {{5, 0, 0, 7, 1}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 8 * (3 + 10));
+  EXPECT_EQ(mat.n, 8 * 5);
+  // Entry 3 = x + 1 of word 1 at coordinate 4: gf_log[3] = 2, so row t of the
+  // block has its one in element column (1 + t) mod 8 of unit 4.
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mat.a[1 + t][24 + 1 + (1 + t) % 8], 1) << t;
+  // The prime fields keep the rule: GF(7) with 3 words and 5 coordinates
+  // puts the coordinates on the rows.
+  set_code(7, 5, {{{1, 2, 0, 3, 6}}, {{0, 1, 1, 1, 1}}, {{5, 0, 0, 4, 1}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 1);
+  EXPECT_EQ(mat.n, 12 * 3);
 }
 
 TEST(CodeIncidence, RealFormWordPassForTernaryCodes) {
@@ -253,7 +291,10 @@ TEST(CodeIncidence, ColumnLimit) {
   EXPECT_EQ(incidence_columns(2, 10, 4, 0), 4);
   EXPECT_EQ(incidence_columns(2, 10, 4, 1), 10);
   EXPECT_EQ(incidence_columns(3, 10, 12, 0), 21);
-  EXPECT_EQ(incidence_columns(4, 10, 0, 0), 0);
+  EXPECT_EQ(incidence_columns(3, 10, 0, 0), 0);
+  EXPECT_EQ(incidence_columns(4, 10, 0, 0), 31);   // GF(4): the coordinates are the columns
+  EXPECT_EQ(incidence_columns(16, 10, 3, 0), 150);  // and over GF(16)
+  EXPECT_EQ(incidence_columns(13, 10, 3, 0), 72);   // GF(13): the three words
   EXPECT_EQ(incidence_columns(7, 4, 4, 0), 48);
   EXPECT_EQ(incidence_columns(8, 6, 10, 0), 42);
   EXPECT_EQ(incidence_columns(64, 3, 1, 1), 378);
