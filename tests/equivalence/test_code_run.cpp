@@ -133,7 +133,40 @@ std::vector<GroupCase> group_cases() {
       // PGL(2, 7), of order 2 x 6 (t -> ct, t -> c/t); the real form adds
       // the 2! 2! permutations of the repeated coordinates.
       {"[10,2] over GF(7) with two double points", parse_rows("1100111111/0011124365"), 7, "72", 1, "288"},
+      // Small and degenerate codes. [5,1] over GF(3): 5! permutations, the
+      // scalar of the word, and the scalars that keep it: 5! * 2.
+      {"ternary [5,1] 12121", parse_rows("12121"), 3, "2", 1, "240"},
+      {"the whole space GF(2)^3", parse_rows("100/010/001"), 2, "6", 0, "6"},  // S3; as many words as coordinates
+      {"[1,1] over GF(7)", parse_rows("3"), 7, "6", 1, "6"},                   // the scalars
+      // Rows 1 + 2 = 3: the code {0, 1100, 0011, 1111}, its group the 8
+      // permutations that keep the pairs {1,2}, {3,4}; the two selected words
+      // see only the exchange of the pairs.
+      {"binary [4,2] from three dependent rows", parse_rows("1100/0011/1111"), 2, "2", 1, "8"},
+      // The [3,2] code with columns e1, e2, e1 + e2 (group 12, its dual is a
+      // repetition code) and two zero coordinates (2! * 2^2).
+      {"ternary [5,2] with two zero columns", parse_rows("10100/01100"), 3, "12", 1, "96"},
+      {"zero code of length 4 over GF(5)", parse_rows("0000/0000"), 5, "1", 1, "6144"},  // 4! 4^4
+      // Over GF(4) every zero coordinate takes its own field automorphism:
+      // 4! (3 * 2)^4.
+      {"zero code of length 4 over GF(4)", parse_rows("0000/0000"), 4, "31104", 0, "31104"},
   };
+}
+
+// Codes over GF(64) in comma form (parse_rows reads digits only).
+TEST_F(CodeRun, GroupOrdersOverGF64) {
+  // The [4,2,3] code of the points (1:0), (0:1), (1:x), (1:1+x+...+x^5):
+  // 63 scalars times the four double transpositions of the points, which
+  // keep their cross-ratio; nothing else in PGammaL(2, 64) keeps the set
+  // (counted by enumerating the monomial maps with field automorphisms).
+  // [3,1] code (1, 0, 63): the summand on coordinates 1 and 3 has 2 * 63 * 6
+  // maps, the zero coordinate its own 63 * 6.
+  const std::string text = "? 2 4 64\n1,0,1,1,\n0,1,2,63,\n? 1 3 64\n1,0,63,\n";
+  for (int real : {0, 1}) {
+    const auto lines = group_lines(run(text, real));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<std::string, int>{"252", 0})) << "form " << real;
+    EXPECT_EQ(lines[1], (std::pair<std::string, int>{"285768", 0})) << "form " << real;
+  }
 }
 
 TEST_F(CodeRun, GroupOrdersOfKnownCodesInBothForms) {
