@@ -17,7 +17,8 @@
 //
 // Layouts (S selected words, n coordinates):
 //   normal, q = 2:  S >= n: S x n, words on the rows (tr_flag 0); else the
-//                   transpose n x S (tr_flag 1).
+//                   transpose n x S (tr_flag 1). Every normal layout keeps
+//                   the words on the rows when S = 0 (normal_words_on_rows).
 //   normal, q = 3, 4: blocks of (q-1) x (q-1) per (word, coordinate) and one
 //                   tie row per coordinate (S >= n, and always for q = 4;
 //                   tr_flag 0) or per word (q = 3, S < n, tr_flag 1); then one
@@ -59,9 +60,14 @@ namespace kodra {
 // Columns of `mat` for a code of length n over q with S selected words, in
 // the normal (real == 0) or the real-automorphism form.
 int64_t incidence_columns(int q, int n, int64_t S, int real);
-// Whether the normal form puts the words on the rows whatever S is: for
-// q = 4 and the other fields of prime-power order that are not prime.
-bool words_on_rows_always(int q);
+// The orientation of the normal form for S selected words and n
+// coordinates: the words on the rows (tr_flag 0) when S >= n for q <= 4, when
+// S > n for q >= 5, always over GF(4) and the other fields of prime-power
+// order that are not prime, and always when no word is selected (the zero
+// code): the coordinates as rows of a matrix without columns would keep only
+// a number of rows, which the zero codes of other lengths over other fields
+// share.
+bool normal_words_on_rows(int q, int64_t S, int64_t n);
 // The largest of these over every S: the columns of the layout with the
 // words on the rows. A code for which it is below MAXH never overruns the
 // per-column arrays of `invt`, whatever words are selected.

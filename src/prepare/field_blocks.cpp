@@ -47,15 +47,12 @@ void shape_layout(int32_t R, int32_t C, int32_t width, int32_t q) {
   shape_cleared((q - 1) * R + 2 * (q - 1) * C, width * C, q);
 }
 
-// The orientation of the normal form: the words on the rows when there are
-// more of them than coordinates (tr_flag 0), else the coordinates, except over
-// GF(p^m), m > 1, where the words always stand on the rows
-// (words_on_rows_always); `mat` shaped and cleared for units of `width`
-// columns. True for words on the rows.
+// The orientation of the normal form (normal_words_on_rows): `mat` shaped
+// and cleared for units of `width` columns. True for words on the rows.
 bool shape_normal_layout(int32_t width, int32_t q) {
   const int32_t S = dmatq.m;
   const int32_t n = dmatq.n;
-  const bool words_on_rows = n < S || words_on_rows_always(q);
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
   tr_flag = words_on_rows ? 0 : 1;
   if (words_on_rows)
     shape_layout(S, n, width, q);

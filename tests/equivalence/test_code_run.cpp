@@ -145,7 +145,7 @@ std::vector<GroupCase> group_cases() {
       // The [3,2] code with columns e1, e2, e1 + e2 (group 12, its dual is a
       // repetition code) and two zero coordinates (2! * 2^2).
       {"ternary [5,2] with two zero columns", parse_rows("10100/01100"), 3, "12", 1, "96"},
-      {"zero code of length 4 over GF(5)", parse_rows("0000/0000"), 5, "1", 1, "6144"},  // 4! 4^4
+      {"zero code of length 4 over GF(5)", parse_rows("0000/0000"), 5, "6144", 0, "6144"},  // 4! 4^4
       // Over GF(4) every zero coordinate takes its own field automorphism:
       // 4! (3 * 2)^4.
       {"zero code of length 4 over GF(4)", parse_rows("0000/0000"), 4, "31104", 0, "31104"},
@@ -222,6 +222,15 @@ TEST_F(CodeRun, LookAlikesSeparatedConjugatesJoined) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].first, "3612672");
   EXPECT_EQ(lines[1].first, "5160960");
+
+  // Zero codes over different fields are never equivalent, whatever their
+  // lengths: 24 binary, 12 ternary, 6 over GF(5), 4 over GF(7) coordinates.
+  const std::string zeros = block(Rows(2, std::vector<int>(24, 0)), 2) + block(Rows(2, std::vector<int>(12, 0)), 3) +
+                            block(Rows(2, std::vector<int>(6, 0)), 5) + block(Rows(2, std::vector<int>(4, 0)), 7);
+  for (int real : {0, 1}) {
+    run(zeros + zeros, real);
+    EXPECT_EQ(NONEQU, 4) << "form " << real;
+  }
 
   // Over GF(7) the [4,2,3] codes of cross-ratio classes {2, 4, 6} and {3, 5}.
   run(block(parse_rows("1011/0112"), 7) + block(parse_rows("1011/0113"), 7));

@@ -166,23 +166,33 @@ TEST(CodeIncidence, QuaternaryBlocks) {
   EXPECT_EQ(row_of(11), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1}));
 }
 
-TEST(CodeIncidence, NoWordsNoColumns) {
-  for (int q : {2, 3}) {
-    set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
-    build_code_incidence();
-    EXPECT_EQ(tr_flag, 1) << q;
-    EXPECT_EQ(mat.n, 0) << q;
-    EXPECT_EQ(invt_on, 0) << q;
-    EXPECT_EQ(marker_cols, 0) << q;
-  }
-  // Over GF(4) the coordinates stay the columns: only their tie rows.
-  set_code(4, 4, {{{1, 1, 0, 0}, 0, 0}});
+// No word selected (the zero code): the coordinates stay the columns, so
+// the matrix keeps its length and field (a matrix without columns would keep
+// only its number of rows, which zero codes over other fields share).
+TEST(CodeIncidence, NoWordsKeepTheCoordinatesAsColumns) {
+  set_code(2, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
   build_code_incidence();
   EXPECT_EQ(tr_flag, 0);
-  ASSERT_EQ(mat.m, 4);
-  ASSERT_EQ(mat.n, 3 * 4 + 1);
-  EXPECT_EQ(row_of(2), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(marker_cols, 1);
+  EXPECT_EQ(mat.m, 0);
+  EXPECT_EQ(mat.n, 4);
+  EXPECT_EQ(invt_on, 0);
+  for (int q : {3, 4}) {
+    set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});
+    build_code_incidence();
+    EXPECT_EQ(tr_flag, 0) << q;
+    ASSERT_EQ(mat.m, 4) << q;  // the tie rows
+    ASSERT_EQ(mat.n, (q - 1) * 4 + 1) << q;
+    std::vector<int> tie((q - 1) * 4 + 1, 0);
+    for (int c = q - 1; c < 2 * (q - 1); ++c) tie[static_cast<std::size_t>(c)] = 1;
+    tie.back() = 1;
+    EXPECT_EQ(row_of(2), tie) << q;
+    EXPECT_EQ(marker_cols, 1) << q;
+  }
+  set_code(7, 4, {});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 12 * 4);  // structure rows only
+  EXPECT_EQ(mat.n, 12 * 4);
 }
 
 // Over GF(4) and the other fields of order p^m, m > 1, the normal form puts
@@ -291,7 +301,8 @@ TEST(CodeIncidence, ColumnLimit) {
   EXPECT_EQ(incidence_columns(2, 10, 4, 0), 4);
   EXPECT_EQ(incidence_columns(2, 10, 4, 1), 10);
   EXPECT_EQ(incidence_columns(3, 10, 12, 0), 21);
-  EXPECT_EQ(incidence_columns(3, 10, 0, 0), 0);
+  EXPECT_EQ(incidence_columns(3, 10, 0, 0), 21);  // no word: the coordinates are the columns
+  EXPECT_EQ(incidence_columns(3, 10, 4, 0), 9);
   EXPECT_EQ(incidence_columns(4, 10, 0, 0), 31);   // GF(4): the coordinates are the columns
   EXPECT_EQ(incidence_columns(16, 10, 3, 0), 150);  // and over GF(16)
   EXPECT_EQ(incidence_columns(13, 10, 3, 0), 72);   // GF(13): the three words
