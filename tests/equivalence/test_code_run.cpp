@@ -152,6 +152,41 @@ std::vector<GroupCase> group_cases() {
   };
 }
 
+// The [q+1, 2] simplex code over every field, its columns all the points of
+// the projective line: its group is GammaL(2, q), of order
+// (q^2 - 1)(q^2 - q) m for q = p^m. Its q + 1 words of weight q span it, as
+// many as coordinates: over the prime fields from GF(5) on the normal form
+// puts them on the columns (the group they see is the whole group again).
+TEST_F(CodeRun, ProjectiveLineOverEveryField) {
+  const int fields[] = {2,  3,  4,  5,  7,  8,  9,  11, 13, 16, 17, 19, 23, 25,
+                        27, 29, 31, 32, 37, 41, 43, 47, 49, 53, 59, 61, 64};
+  std::string text;
+  for (int q : fields) {
+    Rows G(2);
+    for (int t = 0; t < q; ++t) {
+      G[0].push_back(1);
+      G[1].push_back(t);
+    }
+    G[0].push_back(0);
+    G[1].push_back(1);
+    text += block(G, q);
+  }
+  for (int real : {0, 1}) {
+    const auto lines = group_lines(run(text, real));
+    ASSERT_EQ(lines.size(), std::size(fields)) << "form " << real;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const uint64_t q = static_cast<uint64_t>(fields[i]);
+      const uint64_t p = static_cast<uint64_t>(charq[q]);
+      uint64_t m = 0;
+      for (uint64_t t = 1; t < q; t *= p) ++m;
+      const uint64_t order = (q * q - 1) * (q * q - q) * m;
+      const int trans = real == 0 && m == 1 && q >= 5 ? 1 : 0;
+      EXPECT_EQ(lines[i].first, std::to_string(order)) << "q " << q << " form " << real;
+      EXPECT_EQ(lines[i].second, trans) << "q " << q << " form " << real;
+    }
+  }
+}
+
 // Codes over GF(64) in comma form (parse_rows reads digits only).
 TEST_F(CodeRun, GroupOrdersOverGF64) {
   // The [4,2,3] code of the points (1:0), (0:1), (1:x), (1:1+x+...+x^5):
