@@ -29,6 +29,8 @@
 //                   columns; extension: element columns only), words on the
 //                   rows when n < S (and always for q not prime), else
 //                   coordinates (tr_flag 1).
+//   real, q = 2:    S x n, words on the rows, whatever S and n.
+//   real, q >= 3:   the prime field-block layout with words on the rows.
 //
 // Why the words stay on the rows over GF(p^m), m > 1: the columns of a unit
 // admit x -> c x^(p^i) with c and i chosen unit by unit. With the
@@ -38,8 +40,6 @@
 // multiset of coordinate vectors of one word matrix onto the other's, and
 // the span of those vectors may split over the words although the code does
 // not split: inequivalent codes would be identified and groups inflated.
-//   real, q = 2:    S x n, words on the rows, whatever S and n.
-//   real, q >= 3:   the prime field-block layout with words on the rows.
 //
 // Column values (invcolval) before the closing rule: tr_flag 0 (columns are
 // coordinates or their blocks): the sum of cv over the words that meet the
