@@ -176,19 +176,25 @@ int64_t incidence_columns(int q, int n, int64_t S, int real) {
   if (q == 2) return units;
   if (real != 0) return 2 * (q - 1) * len;
   if (q <= 4) return (q - 1) * units + (units > 0 ? 1 : 0);
-  return (charq[q] == q ? 2 : 1) * (q - 1) * units;
+  if (charq[q] == q) return 2 * (q - 1) * units;
+  // The extension layout with the words as units has a tie column per power
+  // of the characteristic after them.
+  int64_t ties = 0;
+  if (!words_on_rows && charq[q] >= 2)
+    for (int64_t t = 1; t < q; t *= charq[q]) ++ties;
+  return (q - 1) * units + ties;
 }
 
 bool normal_words_on_rows(int q, int64_t S, int64_t n) {
-  if (S == 0) return true;
-  if (q > 2 && q <= 64 && charq[q] != q) return true;
+  if (S == 0 || q == 4) return true;
   return q <= 4 ? S >= n : n < S;
 }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
-  // Every layout has no more column units than coordinates when the words
-  // are on the rows, and at most as many otherwise.
-  return incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real);
+  // The words on the rows give the most columns but for the tie columns of
+  // the extension layout with the words as units, at most n of them.
+  return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
+                  incidence_columns(q, n, n, real));
 }
 
 bool code_incidence_fits(const qmat& code, int real) {

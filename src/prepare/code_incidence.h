@@ -27,19 +27,22 @@
 //                   of weight q-1 or a coordinate row met by q-1 words.
 //   normal, q >= 5: the field-block layouts (prime: link and element
 //                   columns; extension: element columns only), words on the
-//                   rows when n < S (and always for q not prime), else
-//                   coordinates (tr_flag 1).
+//                   rows when n < S, else coordinates (tr_flag 1); the
+//                   extension layout with the coordinates on the rows adds
+//                   the rows and columns that make all words take one field
+//                   automorphism (see field_blocks.cpp).
 //   real, q = 2:    S x n, words on the rows, whatever S and n.
 //   real, q >= 3:   the prime field-block layout with words on the rows.
 //
-// Why the words stay on the rows over GF(p^m), m > 1: the columns of a unit
-// admit x -> c x^(p^i) with c and i chosen unit by unit. With the
-// coordinates as units such a map takes the code (the additive span of the
-// selected words and their multiples) onto the other code, so the i differ
-// only between direct summands. With the words as units it takes only the
-// multiset of coordinate vectors of one word matrix onto the other's, and
-// the span of those vectors may split over the words although the code does
-// not split: inequivalent codes would be identified and groups inflated.
+// Over GF(p^m), m > 1, the columns of a unit admit x -> c x^(p^i) with c
+// and i chosen unit by unit. With the coordinates as units such a map takes
+// the code (the additive span of the selected words and their multiples)
+// onto the other code, so the i differ only between direct summands. With
+// the words as units it takes only the multiset of coordinate vectors of one
+// word matrix onto the other's, and the span of those vectors may split over
+// the words although the code does not split: without a tie of the i
+// inequivalent codes would be identified and groups inflated. GF(4), whose
+// units are tied by tie rows, keeps its words on the rows for that reason.
 //
 // Column values (invcolval) before the closing rule: tr_flag 0 (columns are
 // coordinates or their blocks): the sum of cv over the words that meet the
@@ -62,15 +65,13 @@ namespace kodra {
 int64_t incidence_columns(int q, int n, int64_t S, int real);
 // The orientation of the normal form for S selected words and n
 // coordinates: the words on the rows (tr_flag 0) when S >= n for q <= 4, when
-// S > n for q >= 5, always over GF(4) and the other fields of prime-power
-// order that are not prime, and always when no word is selected (the zero
-// code): the coordinates as rows of a matrix without columns would keep only
-// a number of rows, which the zero codes of other lengths over other fields
-// share.
+// S > n for q >= 5, always over GF(4), and always when no word is selected
+// (the zero code): the coordinates as rows of a matrix without columns would
+// keep only a number of rows, which the zero codes of other lengths over
+// other fields share.
 bool normal_words_on_rows(int q, int64_t S, int64_t n);
-// The largest of these over every S: the columns of the layout with the
-// words on the rows. A code for which it is below MAXH never overruns the
-// per-column arrays of `invt`, whatever words are selected.
+// The largest of these over every S. A code for which it is below MAXH never
+// overruns the per-column arrays of `invt`, whatever words are selected.
 int64_t incidence_columns_bound(int q, int n, int real);
 
 // The check of one code block of a run before its words are selected: true
@@ -123,8 +124,11 @@ void mat_build_prime();
 // invcolval and pointnum cleared), else coordinates on the rows with one
 // unit per word (tr_flag 1; invt left alone).
 void mat_build_prime_b();
-// Extension layout of the normal form, (q-1) columns per unit, the words on
-// the rows (tr_flag 0); invt.n set, invcolval and pointnum cleared.
+// Extension layout of the normal form, (q-1) columns per unit, same
+// orientation rule; invt.n set, invcolval and pointnum cleared. With the
+// coordinates on the rows, (q-1) m S rows and m marker columns follow that
+// tie the field automorphisms of the S word units (q = p^m); the marker
+// columns get the value 1.
 void mat_build_ext();
 
 // Block of the non-zero entry e at row block a, unit b: row t (0..q-2) of

@@ -118,15 +118,19 @@ std::vector<GroupCase> group_cases() {
       {"simplex [6,2,5] over GF(5)", simplex_generator(2, 5), 5, "480", 1, "480"},        // GL(2,5)
       {"Reed-Solomon [5,2,4] over GF(5)", parse_rows("11111/01234"), 5, "80", 1, "80"},
       {"conic [6,3,4] over GF(5)", parse_rows("111110/012340/014411"), 5, "480", 0, "480"},
-      // Over GF(p^m), m > 1, the normal form keeps the words on the rows:
-      // as many words as coordinates here.
-      {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 0, "10584"},    // GammaL(2,8)
-      {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 0, "11520"},   // GammaL(2,9)
+      {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 1, "10584"},    // GammaL(2,8)
+      {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 1, "11520"},   // GammaL(2,9)
       // Two selected words (the rows) and nine coordinates: the points (1:0)
       // and (0:1) three times each and (1:1), (1:w), (1:w^2) once. Its group:
       // 3 scalars times the stabiliser S2 x S3 of the two triple points in
       // PGammaL(2,4) = S5, times 3! 3! for the repeated coordinates.
       {"[9,2] over GF(4) with two triple points", parse_rows("111000111/000111123"), 4, "1296", 0, "1296"},
+      // The like over GF(8), (1:0) and (0:1) three times each and every
+      // (1:t), t != 0, once: the two words on the columns see 7 scalars times
+      // the maps t -> ct, c/t and the field automorphisms of PGammaL(2,8)
+      // that keep {0, infinity}: 7 * 14 * 3; the real form adds 3! 3!.
+      {"[13,2] over GF(8) with two triple points",
+       Rows{{1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7}}, 8, "294", 1, "10584"},
       // The like over GF(7), (1:0) and (0:1) twice each and every (1:t),
       // t != 0: the words on the columns, the group induced on them: 6 scalars
       // times the stabiliser of {0, infinity} and of the sixth roots of 1 in
@@ -155,8 +159,8 @@ std::vector<GroupCase> group_cases() {
 // The [q+1, 2] simplex code over every field, its columns all the points of
 // the projective line: its group is GammaL(2, q), of order
 // (q^2 - 1)(q^2 - q) m for q = p^m. Its q + 1 words of weight q span it, as
-// many as coordinates: over the prime fields from GF(5) on the normal form
-// puts them on the columns (the group they see is the whole group again).
+// many as coordinates: from GF(5) on the normal form puts them on the
+// columns (the group they see is the whole group again).
 TEST_F(CodeRun, ProjectiveLineOverEveryField) {
   const int fields[] = {2,  3,  4,  5,  7,  8,  9,  11, 13, 16, 17, 19, 23, 25,
                         27, 29, 31, 32, 37, 41, 43, 47, 49, 53, 59, 61, 64};
@@ -180,7 +184,7 @@ TEST_F(CodeRun, ProjectiveLineOverEveryField) {
       uint64_t m = 0;
       for (uint64_t t = 1; t < q; t *= p) ++m;
       const uint64_t order = (q * q - 1) * (q * q - q) * m;
-      const int trans = real == 0 && m == 1 && q >= 5 ? 1 : 0;
+      const int trans = real == 0 && q >= 5 ? 1 : 0;
       EXPECT_EQ(lines[i].first, std::to_string(order)) << "q " << q << " form " << real;
       EXPECT_EQ(lines[i].second, trans) << "q " << q << " form " << real;
     }
@@ -193,14 +197,19 @@ TEST_F(CodeRun, GroupOrdersOverGF64) {
   // 63 scalars times the four double transpositions of the points, which
   // keep their cross-ratio; nothing else in PGammaL(2, 64) keeps the set
   // (counted by enumerating the monomial maps with field automorphisms).
-  // [3,1] code (1, 0, 63): the summand on coordinates 1 and 3 has 2 * 63 * 6
-  // maps, the zero coordinate its own 63 * 6.
+  // Its 4 words of weight 3, as many as coordinates, stand on the columns of
+  // the normal form and see the whole group.
+  // The [3,1] code (1, 0, 63): in the real form the summand on coordinates 1
+  // and 3 has 2 * 63 * 6 maps, the zero coordinate its own 63 * 6; the one
+  // word of the normal form sees its 63 multiples and the 6 automorphisms of
+  // the field.
   const std::string text = "? 2 4 64\n1,0,1,1,\n0,1,2,63,\n? 1 3 64\n1,0,63,\n";
   for (int real : {0, 1}) {
     const auto lines = group_lines(run(text, real));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], (std::pair<std::string, int>{"252", 0})) << "form " << real;
-    EXPECT_EQ(lines[1], (std::pair<std::string, int>{"285768", 0})) << "form " << real;
+    EXPECT_EQ(lines[0], (std::pair<std::string, int>{"252", real == 0 ? 1 : 0})) << "form " << real;
+    EXPECT_EQ(lines[1], (std::pair<std::string, int>{real == 0 ? "378" : "285768", real == 0 ? 1 : 0}))
+        << "form " << real;
   }
 }
 
@@ -289,6 +298,22 @@ TEST_F(CodeRun, LookAlikesSeparatedConjugatesJoined) {
     const auto keys = kodra_test::monomial_class_keys({c1, c2}, 4);
     EXPECT_NE(keys[0], keys[1]) << "the conjugates must be monomially inequivalent";
   }
+
+  // Over GF(16) the [4,2,3] code A of the points 0, infinity, 1, x and its
+  // conjugate A' (x -> x^2, the point x^2): their cross-ratios lie in other
+  // orbits, so A and A' are not monomially equivalent, and A + A is not
+  // A + A' under one automorphism of the field. As many words as
+  // coordinates: the normal form has the words as columns and keeps them
+  // apart; the real form lets each summand take its own automorphism.
+  const Rows a = {{1, 0, 1, 1}, {0, 1, 1, 2}}, a2 = {{1, 0, 1, 1}, {0, 1, 1, 4}};
+  set_field(16);
+  const auto line = kodra_test::projective_line_class_keys({a, a2}, 16, false);
+  EXPECT_NE(line[0], line[1]);
+  const std::string sums = block(direct_sum(a, a), 16) + block(direct_sum(a, a2), 16);
+  run(sums, 0);
+  EXPECT_EQ(NONEQU, 2) << "normal form";
+  run(sums, 1);
+  EXPECT_EQ(NONEQU, 1) << "real form";
 }
 
 struct EquivalenceLine {
