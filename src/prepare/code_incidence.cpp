@@ -191,8 +191,8 @@ bool normal_words_on_rows(int q, int64_t S, int64_t n) {
 }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
-  // The words on the rows give the most columns but for the tie columns of
-  // the extension layout with the words as units, at most n of them.
+  // The words on the rows give the most columns, except that the extension
+  // layout with the words as units (at most n of them) adds its tie columns.
   return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
                   incidence_columns(q, n, n, real));
 }

@@ -120,9 +120,9 @@ void incidence_general_q();
 // Prime layout, words on the rows (tr_flag 0): ((q-1)S + 2(q-1)n) x 2(q-1)n;
 // invt.n := mat.n, pointnum cleared, invcolval left as the caller set it.
 void mat_build_prime();
-// Prime layout of the normal form: words on the rows when n < S (invt.n set,
-// invcolval and pointnum cleared), else coordinates on the rows with one
-// unit per word (tr_flag 1; invt left alone).
+// Prime layout of the normal form: words on the rows when n < S or S = 0
+// (invt.n set, invcolval and pointnum cleared), else coordinates on the rows
+// with one unit per word (tr_flag 1; invt left alone).
 void mat_build_prime_b();
 // Extension layout of the normal form, (q-1) columns per unit, same
 // orientation rule; invt.n set, invcolval and pointnum cleared. With the
