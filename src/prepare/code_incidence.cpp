@@ -57,7 +57,7 @@ void put_marker_column(int32_t column, int32_t first_tie) {
 // Normal form, q = 2: the words on the rows when S >= n, else on the columns.
 void lay_binary(const std::vector<int32_t>& rows, int32_t n) {
   const int32_t S = static_cast<int32_t>(rows.size());
-  const bool words_on_rows = S >= n;
+  const bool words_on_rows = normal_words_on_rows(2, S, n);
   tr_flag = words_on_rows ? 0 : 1;
   if (words_on_rows)
     qmat_init(mat, S, n, 2);
@@ -81,7 +81,7 @@ void lay_binary(const std::vector<int32_t>& rows, int32_t n) {
 void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t S = static_cast<int32_t>(rows.size());
   const int32_t e = q - 1;  // rows and columns of a block
-  const bool words_on_rows = S >= n;
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
   const int32_t row_units = words_on_rows ? S : n;
   const int32_t col_units = words_on_rows ? n : S;
   const int32_t ties = col_units;  // one tie row per column unit
@@ -171,20 +171,30 @@ void check_columns_below_maxh(int64_t columns) {
 
 int64_t incidence_columns(int q, int n, int64_t S, int real) {
   const int64_t len = n;
-  if (q == 2) return real != 0 || S >= len ? len : S;
+  const bool words_on_rows = real != 0 || normal_words_on_rows(q, S, len);
+  const int64_t units = words_on_rows ? len : S;
+  if (q == 2) return units;
   if (real != 0) return 2 * (q - 1) * len;
-  if (q <= 4) {
-    const int64_t units = S >= len ? len : S;
-    return (q - 1) * units + (units > 0 ? 1 : 0);
-  }
-  const int64_t units = len < S ? len : S;
-  return (charq[q] == q ? 2 : 1) * (q - 1) * units;
+  if (q <= 4) return (q - 1) * units + (units > 0 ? 1 : 0);
+  if (charq[q] == q) return 2 * (q - 1) * units;
+  // The extension layout with the words as units has a tie column per power
+  // of the characteristic after them.
+  int64_t ties = 0;
+  if (!words_on_rows && charq[q] >= 2)
+    for (int64_t t = 1; t < q; t *= charq[q]) ++ties;
+  return (q - 1) * units + ties;
+}
+
+bool normal_words_on_rows(int q, int64_t S, int64_t n) {
+  if (S == 0 || q == 4) return true;
+  return q <= 4 ? S >= n : n < S;
 }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
-  // Every layout has no more column units than coordinates when the words
-  // are on the rows, and at most as many otherwise.
-  return incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real);
+  // The words on the rows give the most columns, except that the extension
+  // layout with the words as units (at most n of them) adds its tie columns.
+  return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
+                  incidence_columns(q, n, n, real));
 }
 
 bool code_incidence_fits(const qmat& code, int real) {

@@ -17,18 +17,32 @@
 //
 // Layouts (S selected words, n coordinates):
 //   normal, q = 2:  S >= n: S x n, words on the rows (tr_flag 0); else the
-//                   transpose n x S (tr_flag 1).
+//                   transpose n x S (tr_flag 1). Every normal layout keeps
+//                   the words on the rows when S = 0 (normal_words_on_rows).
 //   normal, q = 3, 4: blocks of (q-1) x (q-1) per (word, coordinate) and one
-//                   tie row per coordinate (S >= n, tr_flag 0) or per word
-//                   (S < n, tr_flag 1); then one marker column (see
-//                   `marker_cols`) with a 1 in every tie row, so that a tie
-//                   row never has the shape of a word row of weight q-1 or a
-//                   coordinate row met by q-1 words.
+//                   tie row per coordinate (S >= n, and always for q = 4;
+//                   tr_flag 0) or per word (q = 3, S < n, tr_flag 1); then one
+//                   marker column (see `marker_cols`) with a 1 in every tie
+//                   row, so that a tie row never has the shape of a word row
+//                   of weight q-1 or a coordinate row met by q-1 words.
 //   normal, q >= 5: the field-block layouts (prime: link and element
 //                   columns; extension: element columns only), words on the
-//                   rows when n < S, else coordinates (tr_flag 1).
+//                   rows when n < S, else coordinates (tr_flag 1); the
+//                   extension layout with the coordinates on the rows adds
+//                   the rows and columns that make all words take one field
+//                   automorphism (see field_blocks.cpp).
 //   real, q = 2:    S x n, words on the rows, whatever S and n.
 //   real, q >= 3:   the prime field-block layout with words on the rows.
+//
+// Over GF(p^m), m > 1, the columns of a unit admit x -> c x^(p^i) with c
+// and i chosen unit by unit. With the coordinates as units such a map takes
+// the code (the additive span of the selected words and their multiples)
+// onto the other code, so the i differ only between direct summands. With
+// the words as units it takes only the multiset of coordinate vectors of one
+// word matrix onto the other's, and the span of those vectors may split over
+// the words although the code does not split: without a tie of the i
+// inequivalent codes would be identified and groups inflated. GF(4), whose
+// units are tied by tie rows, keeps its words on the rows for that reason.
 //
 // Column values (invcolval) before the closing rule: tr_flag 0 (columns are
 // coordinates or their blocks): the sum of cv over the words that meet the
@@ -49,9 +63,15 @@ namespace kodra {
 // Columns of `mat` for a code of length n over q with S selected words, in
 // the normal (real == 0) or the real-automorphism form.
 int64_t incidence_columns(int q, int n, int64_t S, int real);
-// The largest of these over every S: the columns of the layout with the
-// words on the rows. A code for which it is below MAXH never overruns the
-// per-column arrays of `invt`, whatever words are selected.
+// The orientation of the normal form for S selected words and n
+// coordinates: the words on the rows (tr_flag 0) when S >= n for q <= 4, when
+// S > n for q >= 5, always over GF(4), and always when no word is selected
+// (the zero code): the coordinates as rows of a matrix without columns would
+// keep only a number of rows, which the zero codes of other lengths over
+// other fields share.
+bool normal_words_on_rows(int q, int64_t S, int64_t n);
+// The largest of these over every S. A code for which it is below MAXH never
+// overruns the per-column arrays of `invt`, whatever words are selected.
 int64_t incidence_columns_bound(int q, int n, int real);
 
 // The check of one code block of a run before its words are selected: true
@@ -100,12 +120,15 @@ void incidence_general_q();
 // Prime layout, words on the rows (tr_flag 0): ((q-1)S + 2(q-1)n) x 2(q-1)n;
 // invt.n := mat.n, pointnum cleared, invcolval left as the caller set it.
 void mat_build_prime();
-// Prime layout of the normal form: words on the rows when n < S (invt.n set,
-// invcolval and pointnum cleared), else coordinates on the rows with one
-// unit per word (tr_flag 1; invt left alone).
+// Prime layout of the normal form: words on the rows when n < S or S = 0
+// (invt.n set, invcolval and pointnum cleared), else coordinates on the rows
+// with one unit per word (tr_flag 1; invt left alone).
 void mat_build_prime_b();
 // Extension layout of the normal form, (q-1) columns per unit, same
-// orientation rule; invt.n set, invcolval and pointnum cleared.
+// orientation rule; invt.n set, invcolval and pointnum cleared. With the
+// coordinates on the rows, (q-1) m S rows and m marker columns follow that
+// tie the field automorphisms of the S word units (q = p^m); the marker
+// columns get the value 1.
 void mat_build_ext();
 
 // Block of the non-zero entry e at row block a, unit b: row t (0..q-2) of

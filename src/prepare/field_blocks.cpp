@@ -42,24 +42,11 @@ void lay_units(bool words_on_rows, int32_t q, PutBlock put, PutTail tail) {
 }
 
 // Rows and columns of a field-block layout with R row blocks and C units of
-// `width` columns each.
-void shape_layout(int32_t R, int32_t C, int32_t width, int32_t q) {
-  shape_cleared((q - 1) * R + 2 * (q - 1) * C, width * C, q);
-}
-
-// The orientation of the normal form: the words on the rows when there are
-// more of them than coordinates (tr_flag 0), else the coordinates; `mat`
-// shaped and cleared for units of `width` columns. True for words on the rows.
-bool shape_normal_layout(int32_t width, int32_t q) {
-  const int32_t S = dmatq.m;
-  const int32_t n = dmatq.n;
-  const bool words_on_rows = n < S;
-  tr_flag = words_on_rows ? 0 : 1;
-  if (words_on_rows)
-    shape_layout(S, n, width, q);
-  else
-    shape_layout(n, S, width, q);
-  return words_on_rows;
+// `width` columns each, and `extra_rows` rows and `extra_columns` columns
+// after them.
+void shape_layout(int32_t R, int32_t C, int32_t width, int32_t q, int32_t extra_rows = 0,
+                  int32_t extra_columns = 0) {
+  shape_cleared((q - 1) * R + 2 * (q - 1) * C + extra_rows, width * C + extra_columns, q);
 }
 
 // invt describes the columns of `mat`, with no values and no point numbers.
@@ -67,6 +54,49 @@ void layout_values_cleared() {
   invt.n = mat.n;
   clear_from_one(invt.invcolval, mat.n);
   clear_from_one(invt.pointnum, mat.n);
+}
+
+// Degree m of GF(q) = GF(p^m) over its prime field.
+int32_t field_degree(int32_t q) {
+  const int32_t p = charq[q];
+  if (p < 2) return 1;
+  int32_t m = 0;
+  for (int32_t t = 1; t < q; t *= p) ++m;
+  return m;
+}
+
+// The rows that make the words of the extension layout with the words as
+// units (coordinates on the rows) take one field automorphism together.
+// Within a unit its structure rows leave exactly the maps s -> a + p^i s of
+// its element columns (s the logarithm of the element), a and i chosen unit
+// by unit; with i free in every unit, inequivalent codes whose word matrices
+// differ by a field automorphism on some words only would be identified.
+// So one column F_j per power p^j (j = 0..m-1) after the units, and for every
+// unit, element column s and power p^j a row with ones in the element
+// columns s and s + p^j (mod q-1) of the unit and in F_j: a map with
+// exponent p^i sends the rows of difference p^j to those of difference
+// p^(i+j), hence F_j to F_(j+i), the same shift for every unit (no sum of
+// two powers p^a + p^b is 0 mod q-1 for q >= 8, so a difference is never
+// read backwards; over GF(4) 2 = -1, and that field keeps its words on the
+// rows instead). The F columns get a value of their own and are marker
+// columns: left out of the printed generators and orbits.
+void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
+  const int32_t e = q - 1;
+  const int32_t m = field_degree(q);
+  const int32_t first_f = e * units + 1;
+  int32_t row = first_row;
+  for (int32_t c = 1; c <= units; ++c)
+    for (int32_t s = 0; s < e; ++s) {
+      int32_t power = 1;
+      for (int32_t j = 0; j < m; ++j, power *= charq[q]) {
+        uint8_t* r = mat.a[row++];
+        r[(c - 1) * e + 1 + s] = 1;
+        r[(c - 1) * e + 1 + (s + power) % e] = 1;
+        r[first_f + j] = 1;
+      }
+    }
+  for (int32_t j = 0; j < m; ++j) invt.invcolval[first_f + j] = 1;
+  marker_cols = m;
 }
 
 }  // namespace
@@ -105,16 +135,34 @@ void mat_build_prime() {
 
 void mat_build_prime_b() {
   const int32_t q = mata(1).q;
-  const bool words_on_rows = shape_normal_layout(2 * (q - 1), q);
-  if (words_on_rows) layout_values_cleared();
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows) {
+    shape_layout(S, n, 2 * (q - 1), q);
+    layout_values_cleared();
+  } else {
+    shape_layout(n, S, 2 * (q - 1), q);
+  }
   lay_units(words_on_rows, q, mat_put_block_prime, mat_put_field_rows);
 }
 
 void mat_build_ext() {
   const int32_t q = mata(1).q;
-  const bool words_on_rows = shape_normal_layout(q - 1, q);
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows) {
+    shape_layout(S, n, q - 1, q);
+  } else {
+    const int32_t m = field_degree(q);
+    shape_layout(n, S, q - 1, q, (q - 1) * m * S, m);
+  }
   layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);
+  if (!words_on_rows) put_frobenius_ties(S, (q - 1) * n + 2 * (q - 1) * S + 1, q);
 }
 
 namespace {

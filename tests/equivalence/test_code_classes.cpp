@@ -125,6 +125,62 @@ TEST(CodeClasses, GraphAndProjectiveLineKeysAgree) {
   }
 }
 
+// k unit columns e_1..e_k, each r times, then for every representative v
+// the q - 1 columns (v_1..v_h, c v_(h+1)..c v_k), c != 0. Raising the last
+// k - h entries of every representative to the power p gives a code whose
+// selected words (the k rows, the only ones of least weight) have the same
+// supports; the codes are not equivalent even with a field automorphism, but
+// a layout with the words as units can map one onto the other.
+Rows twisted_orbit_code(int q, int k, int h, int r, const std::vector<std::vector<int>>& reps, bool raise) {
+  Rows G(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i)
+    for (int t = 0; t < r; ++t)
+      for (int j = 0; j < k; ++j) G[static_cast<std::size_t>(j)].push_back(i == j ? 1 : 0);
+  const int p = charq[q];
+  for (const auto& v : reps)
+    for (int c = 1; c < q; ++c)
+      for (int j = 0; j < k; ++j) {
+        int x = v[static_cast<std::size_t>(j)];
+        if (raise && j >= h) {
+          int y = 1;
+          for (int e = 0; e < p; ++e) y = gf_mul[y][x];
+          x = y;
+        }
+        G[static_cast<std::size_t>(j)].push_back(j < h ? x : gf_mul[c][x]);
+      }
+  return G;
+}
+
+TEST(CodeClasses, PrimePowerCodesWithFewLightWordsStayApart) {
+  KODRA_SKIP_WITHOUT_DREADNAUT();
+  form_store_init(11, 30000);
+  const std::string input = work_dir + "classes";
+  output_path = input + "_r";
+  struct Case {
+    int q, k, h, r;
+    std::vector<std::vector<int>> reps;
+  };
+  const Case cases[] = {
+      {4, 6, 3, 10, {{1, 3, 1, 2, 1, 3}, {1, 2, 2, 3, 1, 2}, {1, 2, 1, 3, 3, 1}}},
+      {8, 4, 2, 16, {{1, 2, 6, 3}, {1, 4, 7, 2}}},
+  };
+  for (const Case& c : cases) {
+    set_field(c.q);
+    const Rows A = twisted_orbit_code(c.q, c.k, c.h, c.r, c.reps, false);
+    const Rows B = twisted_orbit_code(c.q, c.k, c.h, c.r, c.reps, true);
+    const auto keys = kodra_test::semilinear_class_keys({A, B}, c.q);
+    ASSERT_FALSE(keys[0].empty()) << "dreadnaut failed";
+    ASSERT_NE(keys[0], keys[1]) << "q " << c.q << ": the pair must be inequivalent";
+    for (int real : {0, 1}) {
+      real_automorphism = real;
+      write_file(input, kodra_test::code_blocks_text({A, B}, c.q));
+      run_codes_equivalence(input);
+      EXPECT_EQ(NONEQU, 2) << "q " << c.q << (real ? " real form" : " normal form");
+    }
+  }
+  real_automorphism = 0;
+}
+
 TEST(CodeClasses, RandomCodesAndTheirImagesOverEveryField) {
   KODRA_SKIP_WITHOUT_DREADNAUT();
   form_store_init(11, 30000);

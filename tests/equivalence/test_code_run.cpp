@@ -120,7 +120,97 @@ std::vector<GroupCase> group_cases() {
       {"conic [6,3,4] over GF(5)", parse_rows("111110/012340/014411"), 5, "480", 0, "480"},
       {"simplex [9,2,8] over GF(8)", simplex_generator(2, 8), 8, "10584", 1, "10584"},    // GammaL(2,8)
       {"simplex [10,2,9] over GF(9)", simplex_generator(2, 9), 9, "11520", 1, "11520"},   // GammaL(2,9)
+      // Two selected words (the rows) and nine coordinates: the points (1:0)
+      // and (0:1) three times each and (1:1), (1:w), (1:w^2) once. Its group:
+      // 3 scalars times the stabiliser S2 x S3 of the two triple points in
+      // PGammaL(2,4) = S5, times 3! 3! for the repeated coordinates.
+      {"[9,2] over GF(4) with two triple points", parse_rows("111000111/000111123"), 4, "1296", 0, "1296"},
+      // The like over GF(8), (1:0) and (0:1) three times each and every
+      // (1:t), t != 0, once: the two words on the columns see 7 scalars times
+      // the maps t -> ct, c/t and the field automorphisms of PGammaL(2,8)
+      // that keep {0, infinity}: 7 * 14 * 3; the real form adds 3! 3!.
+      {"[13,2] over GF(8) with two triple points",
+       Rows{{1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7}}, 8, "294", 1, "10584"},
+      // The like over GF(7), (1:0) and (0:1) twice each and every (1:t),
+      // t != 0: the words on the columns, the group induced on them: 6 scalars
+      // times the stabiliser of {0, infinity} and of the sixth roots of 1 in
+      // PGL(2, 7), of order 2 x 6 (t -> ct, t -> c/t); the real form adds
+      // the 2! 2! permutations of the repeated coordinates.
+      {"[10,2] over GF(7) with two double points", parse_rows("1100111111/0011124365"), 7, "72", 1, "288"},
+      // Small and degenerate codes. [5,1] over GF(3): 5! permutations, the
+      // scalar of the word, and the scalars that keep it: 5! * 2.
+      {"ternary [5,1] 12121", parse_rows("12121"), 3, "2", 1, "240"},
+      {"the whole space GF(2)^3", parse_rows("100/010/001"), 2, "6", 0, "6"},  // S3; as many words as coordinates
+      {"[1,1] over GF(7)", parse_rows("3"), 7, "6", 1, "6"},                   // the scalars
+      // Rows 1 + 2 = 3: the code {0, 1100, 0011, 1111}, its group the 8
+      // permutations that keep the pairs {1,2}, {3,4}; the two selected words
+      // see only the exchange of the pairs.
+      {"binary [4,2] from three dependent rows", parse_rows("1100/0011/1111"), 2, "2", 1, "8"},
+      // The [3,2] code with columns e1, e2, e1 + e2 (group 12, its dual is a
+      // repetition code) and two zero coordinates (2! * 2^2).
+      {"ternary [5,2] with two zero columns", parse_rows("10100/01100"), 3, "12", 1, "96"},
+      {"zero code of length 4 over GF(5)", parse_rows("0000/0000"), 5, "6144", 0, "6144"},  // 4! 4^4
+      // Over GF(4) every zero coordinate takes its own field automorphism:
+      // 4! (3 * 2)^4.
+      {"zero code of length 4 over GF(4)", parse_rows("0000/0000"), 4, "31104", 0, "31104"},
   };
+}
+
+// The [q+1, 2] simplex code over every field, its columns all the points of
+// the projective line: its group is GammaL(2, q), of order
+// (q^2 - 1)(q^2 - q) m for q = p^m. Its q + 1 words of weight q span it, as
+// many as coordinates: from GF(5) on the normal form puts them on the
+// columns (the group they see is the whole group again).
+TEST_F(CodeRun, ProjectiveLineOverEveryField) {
+  const int fields[] = {2,  3,  4,  5,  7,  8,  9,  11, 13, 16, 17, 19, 23, 25,
+                        27, 29, 31, 32, 37, 41, 43, 47, 49, 53, 59, 61, 64};
+  std::string text;
+  for (int q : fields) {
+    Rows G(2);
+    for (int t = 0; t < q; ++t) {
+      G[0].push_back(1);
+      G[1].push_back(t);
+    }
+    G[0].push_back(0);
+    G[1].push_back(1);
+    text += block(G, q);
+  }
+  for (int real : {0, 1}) {
+    const auto lines = group_lines(run(text, real));
+    ASSERT_EQ(lines.size(), std::size(fields)) << "form " << real;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const uint64_t q = static_cast<uint64_t>(fields[i]);
+      const uint64_t p = static_cast<uint64_t>(charq[q]);
+      uint64_t m = 0;
+      for (uint64_t t = 1; t < q; t *= p) ++m;
+      const uint64_t order = (q * q - 1) * (q * q - q) * m;
+      const int trans = real == 0 && q >= 5 ? 1 : 0;
+      EXPECT_EQ(lines[i].first, std::to_string(order)) << "q " << q << " form " << real;
+      EXPECT_EQ(lines[i].second, trans) << "q " << q << " form " << real;
+    }
+  }
+}
+
+// Codes over GF(64) in comma form (parse_rows reads digits only).
+TEST_F(CodeRun, GroupOrdersOverGF64) {
+  // The [4,2,3] code of the points (1:0), (0:1), (1:x), (1:1+x+...+x^5):
+  // 63 scalars times the four double transpositions of the points, which
+  // keep their cross-ratio; nothing else in PGammaL(2, 64) keeps the set
+  // (counted by enumerating the monomial maps with field automorphisms).
+  // Its 4 words of weight 3, as many as coordinates, stand on the columns of
+  // the normal form and see the whole group.
+  // The [3,1] code (1, 0, 63): in the real form the summand on coordinates 1
+  // and 3 has 2 * 63 * 6 maps, the zero coordinate its own 63 * 6; the one
+  // word of the normal form sees its 63 multiples and the 6 automorphisms of
+  // the field.
+  const std::string text = "? 2 4 64\n1,0,1,1,\n0,1,2,63,\n? 1 3 64\n1,0,63,\n";
+  for (int real : {0, 1}) {
+    const auto lines = group_lines(run(text, real));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<std::string, int>{"252", real == 0 ? 1 : 0})) << "form " << real;
+    EXPECT_EQ(lines[1], (std::pair<std::string, int>{real == 0 ? "378" : "285768", real == 0 ? 1 : 0}))
+        << "form " << real;
+  }
 }
 
 TEST_F(CodeRun, GroupOrdersOfKnownCodesInBothForms) {
@@ -177,6 +267,15 @@ TEST_F(CodeRun, LookAlikesSeparatedConjugatesJoined) {
   EXPECT_EQ(lines[0].first, "3612672");
   EXPECT_EQ(lines[1].first, "5160960");
 
+  // Zero codes over different fields are never equivalent, whatever their
+  // lengths: 24 binary, 12 ternary, 6 over GF(5), 4 over GF(7) coordinates.
+  const std::string zeros = block(Rows(2, std::vector<int>(24, 0)), 2) + block(Rows(2, std::vector<int>(12, 0)), 3) +
+                            block(Rows(2, std::vector<int>(6, 0)), 5) + block(Rows(2, std::vector<int>(4, 0)), 7);
+  for (int real : {0, 1}) {
+    run(zeros + zeros, real);
+    EXPECT_EQ(NONEQU, 4) << "form " << real;
+  }
+
   // Over GF(7) the [4,2,3] codes of cross-ratio classes {2, 4, 6} and {3, 5}.
   run(block(parse_rows("1011/0112"), 7) + block(parse_rows("1011/0113"), 7));
   EXPECT_EQ(NONEQU, 2);
@@ -199,6 +298,22 @@ TEST_F(CodeRun, LookAlikesSeparatedConjugatesJoined) {
     const auto keys = kodra_test::monomial_class_keys({c1, c2}, 4);
     EXPECT_NE(keys[0], keys[1]) << "the conjugates must be monomially inequivalent";
   }
+
+  // Over GF(16) the [4,2,3] code A of the points 0, infinity, 1, x and its
+  // conjugate A' (x -> x^2, the point x^2): their cross-ratios lie in other
+  // orbits, so A and A' are not monomially equivalent, and A + A is not
+  // A + A' under one automorphism of the field. As many words as
+  // coordinates: the normal form has the words as columns and keeps them
+  // apart; the real form lets each summand take its own automorphism.
+  const Rows a = {{1, 0, 1, 1}, {0, 1, 1, 2}}, a2 = {{1, 0, 1, 1}, {0, 1, 1, 4}};
+  set_field(16);
+  const auto line = kodra_test::projective_line_class_keys({a, a2}, 16, false);
+  EXPECT_NE(line[0], line[1]);
+  const std::string sums = block(direct_sum(a, a), 16) + block(direct_sum(a, a2), 16);
+  run(sums, 0);
+  EXPECT_EQ(NONEQU, 2) << "normal form";
+  run(sums, 1);
+  EXPECT_EQ(NONEQU, 1) << "real form";
 }
 
 struct EquivalenceLine {

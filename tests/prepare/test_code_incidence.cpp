@@ -166,15 +166,83 @@ TEST(CodeIncidence, QuaternaryBlocks) {
   EXPECT_EQ(row_of(11), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1}));
 }
 
-TEST(CodeIncidence, NoWordsNoColumns) {
-  for (int q : {2, 3, 4}) {
-    set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
+// No word selected (the zero code): the coordinates stay the columns, so
+// the matrix keeps its length and field (a matrix without columns would keep
+// only its number of rows, which zero codes over other fields share).
+TEST(CodeIncidence, NoWordsKeepTheCoordinatesAsColumns) {
+  set_code(2, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 0);
+  EXPECT_EQ(mat.n, 4);
+  EXPECT_EQ(invt_on, 0);
+  for (int q : {3, 4}) {
+    set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});
     build_code_incidence();
-    EXPECT_EQ(tr_flag, 1) << q;
-    EXPECT_EQ(mat.n, 0) << q;
-    EXPECT_EQ(invt_on, 0) << q;
-    EXPECT_EQ(marker_cols, 0) << q;
+    EXPECT_EQ(tr_flag, 0) << q;
+    ASSERT_EQ(mat.m, 4) << q;  // the tie rows
+    ASSERT_EQ(mat.n, (q - 1) * 4 + 1) << q;
+    std::vector<int> tie((q - 1) * 4 + 1, 0);
+    for (int c = q - 1; c < 2 * (q - 1); ++c) tie[static_cast<std::size_t>(c)] = 1;
+    tie.back() = 1;
+    EXPECT_EQ(row_of(2), tie) << q;
+    EXPECT_EQ(marker_cols, 1) << q;
   }
+  set_code(7, 4, {});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 12 * 4);  // structure rows only
+  EXPECT_EQ(mat.n, 12 * 4);
+}
+
+// Over GF(4) the normal form puts the words on the rows even when there are
+// fewer of them than coordinates.
+TEST(CodeIncidence, QuaternaryWordsStayOnTheRows) {
+  set_code(4, 5, {{{1, 2, 3, 0, 1}}, {{0, 1, 1, 1, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 3 * 2 + 5);
+  ASSERT_EQ(mat.n, 3 * 5 + 1);
+  EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));  // entry 2
+  EXPECT_EQ(block(4, 1, 3), (std::vector<int>(9, 0)));                      // entry 0
+  EXPECT_EQ(row_of(7), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+// The extension layout with the coordinates on the rows: after the blocks
+// and the structure rows of the S word units, one row per unit, element
+// column s and power p^j with ones in the unit's element columns s and
+// s + p^j and in the tie column of p^j.
+TEST(FieldBlocks, WordUnitsOfTheExtensionLayoutTakeOneFieldAutomorphism) {
+  // GF(9) = GF(3^2): powers 1 and 3; 3 words, 5 coordinates.
+  set_code(9, 5, {{{1, 2, 0, 3, 8}}, {{0, 1, 1, 1, 1}}, {{5, 0, 0, 7, 1}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 1);
+  const int ties_from = 8 * 5 + 2 * 8 * 3;  // block rows, structure rows
+  ASSERT_EQ(mat.m, ties_from + 8 * 2 * 3);
+  ASSERT_EQ(mat.n, 8 * 3 + 2);
+  EXPECT_EQ(marker_cols, 2);
+  // Coordinate 4 of word 1 is 3 = x: gf_log 2, so row t of that block has
+  // its one in element column (1 + t) mod 8 of unit 1.
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mat.a[3 * 8 + 1 + t][1 + (1 + t) % 8], 1) << t;
+  for (int c = 1; c <= 3; ++c)
+    for (int s = 0; s < 8; ++s)
+      for (int j = 0; j < 2; ++j) {
+        std::vector<int> expected(static_cast<std::size_t>(mat.n), 0);
+        expected[static_cast<std::size_t>((c - 1) * 8 + s)] = 1;
+        expected[static_cast<std::size_t>((c - 1) * 8 + (s + (j == 0 ? 1 : 3)) % 8)] = 1;
+        expected[static_cast<std::size_t>(24 + j)] = 1;
+        EXPECT_EQ(row_of(ties_from + ((c - 1) * 8 + s) * 2 + j + 1), expected) << c << " " << s << " " << j;
+      }
+  // The tie columns have a value of their own: the search starts from cells.
+  EXPECT_EQ(invt_on, 1);
+  EXPECT_EQ(invt.invcolval[25], 1);
+  EXPECT_EQ(invt.invcolval[1], 0);
+  // More words than coordinates: the words on the rows, no ties.
+  set_code(9, 2, {{{1, 2}}, {{0, 1}}, {{5, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.n, 8 * 2);
+  EXPECT_EQ(marker_cols, 0);
 }
 
 TEST(CodeIncidence, RealFormWordPassForTernaryCodes) {
@@ -253,7 +321,12 @@ TEST(CodeIncidence, ColumnLimit) {
   EXPECT_EQ(incidence_columns(2, 10, 4, 0), 4);
   EXPECT_EQ(incidence_columns(2, 10, 4, 1), 10);
   EXPECT_EQ(incidence_columns(3, 10, 12, 0), 21);
-  EXPECT_EQ(incidence_columns(4, 10, 0, 0), 0);
+  EXPECT_EQ(incidence_columns(3, 10, 0, 0), 21);  // no word: the coordinates are the columns
+  EXPECT_EQ(incidence_columns(3, 10, 4, 0), 9);
+  EXPECT_EQ(incidence_columns(4, 10, 0, 0), 31);   // GF(4): the coordinates are the columns
+  EXPECT_EQ(incidence_columns(16, 10, 3, 0), 15 * 3 + 4);  // the words and 4 tie columns
+  EXPECT_EQ(incidence_columns_bound(16, 10, 0), 15 * 10 + 4);
+  EXPECT_EQ(incidence_columns(13, 10, 3, 0), 72);   // GF(13): the three words
   EXPECT_EQ(incidence_columns(7, 4, 4, 0), 48);
   EXPECT_EQ(incidence_columns(8, 6, 10, 0), 42);
   EXPECT_EQ(incidence_columns(64, 3, 1, 1), 378);
