@@ -1,5 +1,9 @@
 # Thin wrapper over the CMake presets.
-.PHONY: run test sanitize bench clean
+.PHONY: run test sanitize fuzz bench clean
+
+# Seconds each fuzz target runs at `make fuzz` (processes per target: FUZZ_JOBS).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
 run:
 	cmake --preset default >/dev/null
@@ -15,6 +19,11 @@ sanitize:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
 	ASAN_OPTIONS=detect_leaks=0 ctest --preset sanitize
+
+fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 bench:
 	cmake --preset default >/dev/null

@@ -8,10 +8,15 @@
 // method's before its time is reported.
 //
 // Run: bench/run_spectra.sh (installs gap and gap-guava when missing), or
-// kodra_bench_spectra [Google Benchmark flags].
+// kodra_bench_spectra [Google Benchmark flags]. Case names carry no regex
+// characters, so that a filter picks one code:
+//   --benchmark_filter=enumeration/binary_64_32 --benchmark_repetitions=3
+// Our time is the least over the repetitions. GAP runs only on the codes
+// whose enumeration ran; KODRA_GUAVA_CAP=0 skips it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +41,7 @@ namespace {
 using kodra_test::Rows;
 
 struct bench_code {
-  std::string name;
+  std::string name, tag;  // tag: the case name, without brackets
   int n, k, q;
   Rows G;
   std::vector<uint64_t> ours;  // true counts A_0..A_n
@@ -58,11 +63,11 @@ Rows seeded_code(int n, int k, int q, uint32_t seed) {
 
 std::vector<bench_code>& gap_codes() {
   static std::vector<bench_code> c = {
-      {"binary [64,32]", 64, 32, 2, seeded_code(64, 32, 2, 6432), {}, -1, -1, {}},
-      {"binary [100,30]", 100, 30, 2, seeded_code(100, 30, 2, 10030), {}, -1, -1, {}},
-      {"binary [256,30]", 256, 30, 2, seeded_code(256, 30, 2, 25630), {}, -1, -1, {}},
-      {"ternary [60,20]", 60, 20, 3, seeded_code(60, 20, 3, 6020), {}, -1, -1, {}},
-      {"GF(4) [40,15]", 40, 15, 4, seeded_code(40, 15, 4, 4015), {}, -1, -1, {}},
+      {"binary [64,32]", "binary_64_32", 64, 32, 2, seeded_code(64, 32, 2, 6432), {}, -1, -1, {}},
+      {"binary [100,30]", "binary_100_30", 100, 30, 2, seeded_code(100, 30, 2, 10030), {}, -1, -1, {}},
+      {"binary [256,30]", "binary_256_30", 256, 30, 2, seeded_code(256, 30, 2, 25630), {}, -1, -1, {}},
+      {"ternary [60,20]", "ternary_60_20", 60, 20, 3, seeded_code(60, 20, 3, 6020), {}, -1, -1, {}},
+      {"GF(4) [40,15]", "gf4_40_15", 40, 15, 4, seeded_code(40, 15, 4, 4015), {}, -1, -1, {}},
   };
   return c;
 }
@@ -107,8 +112,9 @@ void bm_enumeration(benchmark::State& state, std::size_t i) {
   bench_code& c = gap_codes()[i];
   kodra::qmat code = kodra_test::code_from_rows(c.G, c.q);
   for (auto _ : state) {
-    c.ours_cpu = enumerate(code);
-    state.SetIterationTime(c.ours_cpu);
+    const double t = enumerate(code);
+    if (c.ours_cpu < 0 || t < c.ours_cpu) c.ours_cpu = t;
+    state.SetIterationTime(t);
   }
   c.ours = class_counts_to_true(
       std::vector<uint64_t>(kodra::infsettv.Aspec.begin(), kodra::infsettv.Aspec.begin() + c.n + 1), c.q);
@@ -117,8 +123,9 @@ void bm_enumeration(benchmark::State& state, std::size_t i) {
 void bm_race_enumeration(benchmark::State& state, std::size_t i) {
   race& r = races()[i];
   for (auto _ : state) {
-    r.enum_cpu = enumerate(r.code);
-    state.SetIterationTime(r.enum_cpu);
+    const double t = enumerate(r.code);
+    if (r.enum_cpu < 0 || t < r.enum_cpu) r.enum_cpu = t;
+    state.SetIterationTime(t);
   }
 }
 
@@ -130,16 +137,19 @@ void bm_race_transform(benchmark::State& state, std::size_t i) {
   for (auto _ : state) {
     const double t0 = kodra::cpu_seconds();
     const bool ok = kodra::spectrum_by_transform(r.code);
-    r.transform_cpu = kodra::cpu_seconds() - t0;
-    state.SetIterationTime(r.transform_cpu);
+    const double t = kodra::cpu_seconds() - t0;
+    if (r.transform_cpu < 0 || t < r.transform_cpu) r.transform_cpu = t;
+    state.SetIterationTime(t);
     if (!ok) state.SkipWithError("transform refused the code");
   }
   std::vector<uint64_t> by_transform(kodra::infsettv.Bspec.begin(), kodra::infsettv.Bspec.begin() + r.n + 1);
   r.agree = by_transform == by_enum;
 }
 
-// GAP/GUAVA on every code of gap_codes(), in one GAP process.
+// GAP/GUAVA on every code of gap_codes() that we enumerated, in one GAP process.
 bool run_gap() {
+  const char* cap = std::getenv("KODRA_GUAVA_CAP");
+  if (cap != nullptr && std::atoi(cap) == 0) return false;
   if (std::system("command -v gap > /dev/null 2>&1") != 0) return false;
   const std::string dir = std::filesystem::temp_directory_path() / ("kodra_bench_gap_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -149,6 +159,7 @@ bool run_gap() {
     g << "SizeScreen([4096, 24]);;\nok := LoadPackage(\"guava\");;\nif ok <> true then Print(\"NOGUAVA\\n\"); fi;\n";
     for (std::size_t i = 0; i < gap_codes().size(); ++i) {
       const bench_code& c = gap_codes()[i];
+      if (c.ours_cpu < 0) continue;
       // Element e of the system's numbering as a GAP field element: primes
       // e * Z(q)^0; GF(4): 2 = w = Z(4), 3 = w^2.
       g << "e := " << (c.q == 4 ? "[0*Z(4), Z(4)^0, Z(4), Z(4)^2]" : "List([0.." + std::to_string(c.q - 1) +
@@ -203,11 +214,11 @@ bool run_gap() {
 int main(int argc, char** argv) {
   kodra::init_globals();
   for (std::size_t i = 0; i < gap_codes().size(); ++i)
-    benchmark::RegisterBenchmark(("enumeration/" + gap_codes()[i].name).c_str(), bm_enumeration, i)
+    benchmark::RegisterBenchmark(("enumeration/" + gap_codes()[i].tag).c_str(), bm_enumeration, i)
         ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   for (std::size_t i = 0; i < races().size(); ++i) {
     const race& r = races()[i];
-    const std::string tag = "[" + std::to_string(r.n) + "," + std::to_string(r.k) + "]";
+    const std::string tag = "n" + std::to_string(r.n) + "_k" + std::to_string(r.k);
     benchmark::RegisterBenchmark(("race_enumeration/" + tag).c_str(), bm_race_enumeration, i)
         ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark(("race_transform/" + tag).c_str(), bm_race_transform, i)
@@ -218,12 +229,15 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   const bool gap = run_gap();
-  std::printf("\nSpectrum by full enumeration against GAP/GUAVA WeightDistribution (processor seconds)\n");
-  std::printf("%-18s %10s %10s %10s  %s\n", "code", "ours", "GAP", "GAP/ours", "spectra");
+  std::printf("\nSpectrum by full enumeration against GAP/GUAVA WeightDistribution (processor seconds;\n"
+              "ours the least over the repetitions; words: one per class of scalar multiples)\n");
+  std::printf("%-18s %10s %12s %10s %10s  %s\n", "code", "ours", "words/s", "GAP", "GAP/ours", "spectra");
   for (const bench_code& c : gap_codes()) {
     if (c.ours_cpu < 0) continue;
     const char* same = !gap || c.gap.empty() ? "(no GAP result)" : (c.gap == c.ours ? "equal" : "DIFFERENT");
-    std::printf("%-18s %10.2f %10.2f %10.1f  %s\n", c.name.c_str(), c.ours_cpu, c.gap_cpu,
+    const double words = (std::pow(static_cast<double>(c.q), c.k) - 1) / (c.q - 1);
+    std::printf("%-18s %10.3f %12.3e %10.2f %10.1f  %s\n", c.name.c_str(), c.ours_cpu,
+                c.ours_cpu > 0 ? words / c.ours_cpu : 0.0, c.gap_cpu,
                 c.gap_cpu > 0 && c.ours_cpu > 0 ? c.gap_cpu / c.ours_cpu : 0.0, same);
   }
   std::printf("\nBinary [n,k]: enumeration against the fast transform (processor seconds)\n");

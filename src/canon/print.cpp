@@ -163,12 +163,25 @@ void print_perms_arrows_twin(std::FILE* f, const std::vector<ilist>& store, int 
 // ---------------------------------------------------------------------------
 // Orbits
 
-void print_column_orbits(std::FILE* f, const opart& orbits) {
-  std::fprintf(f, "\n %d ORBITS by column\n", orbits.ncells);
+void print_column_orbits(std::FILE* f, const opart& orbits, int hidden) {
+  // Cells of the last `hidden` columns (marker columns, which no automorphism
+  // mixes with the others) are neither counted nor printed.
+  const int32_t visible = orbits.nelem - hidden;
+  auto shown = [&](int32_t c) {
+    if (static_cast<std::size_t>(c) >= orbits.size.size() || static_cast<std::size_t>(c) >= orbits.start.size())
+      return false;
+    const int32_t first = orbits.start[c];
+    return hidden <= 0 || (static_cast<std::size_t>(first) < orbits.elements.size() && orbits.elements[first] <= visible);
+  };
+  int32_t count = 0;
+  for (int32_t c = 1; c <= orbits.ncells; ++c)
+    if (shown(c)) ++count;
+  std::fprintf(f, "\n %d ORBITS by column\n", count);
   for (int32_t c = 1; c <= orbits.ncells; ++c) {
     if (static_cast<std::size_t>(c) >= orbits.size.size() ||
         static_cast<std::size_t>(c) >= orbits.start.size())
       break;
+    if (!shown(c)) continue;
     int32_t size = orbits.size[c];
     if (size <= 1) continue;
     std::fprintf(f, "{ ");
@@ -314,7 +327,8 @@ void print_elapsed_time() {
 }
 
 void print_column_generators_opt() {
-  if (results_file != nullptr) print_column_generators(results_file, col_gens, ngens, mat.n);
+  if (results_file != nullptr)
+    print_column_generators(results_file, col_gens, ngens, mat.n - marker_cols);
 }
 
 void print_row_generators_opt() {
@@ -322,7 +336,8 @@ void print_row_generators_opt() {
 }
 
 void print_column_orbits_opt() {
-  if (results_file != nullptr) print_column_orbits(results_file, col_orbits);
+  // Marker columns form orbits of their own, which are left out.
+  if (results_file != nullptr) print_column_orbits(results_file, col_orbits, marker_cols);
 }
 
 void print_row_orbits_opt() {

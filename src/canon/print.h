@@ -52,8 +52,10 @@ void print_column_generators(std::FILE* f, std::vector<ilist>& store, int count,
 // element 0 of the store the printed marks.
 void print_row_generators(std::FILE* f, std::vector<ilist>& store, ilist& scratch, int count,
                           int n);
-// "\n %d ORBITS by column\n" and every cell of more than one column.
-void print_column_orbits(std::FILE* f, const opart& orbits);
+// "\n %d ORBITS by column\n" and every cell of more than one column, both
+// without the cells of the last `hidden` columns (marker columns, which
+// stand for nothing; no orbit mixes them with other columns).
+void print_column_orbits(std::FILE* f, const opart& orbits, int hidden = 0);
 
 // Row orbit labels of rows 1..m in `store`[0].a from the row generators
 // 1..count, with identical rows of `mat` joined; `marks`.a holds the

@@ -1,8 +1,9 @@
 #include "core/checked_write.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "core/report.h"
 
 namespace kodra {
 
@@ -12,7 +13,7 @@ void write_failed(const std::string& path, int error) {
   else
     std::printf(" Writing the file %s failed\n", path.c_str());
   std::fflush(stdout);
-  std::exit(1);
+  end_program(1);
 }
 
 void checked_write(std::FILE* f, const void* data, std::size_t count, const std::string& path) {

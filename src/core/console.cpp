@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/checked_write.h"
+#include "core/report.h"
 #include "core/shared_state.h"
 #include "core/text_format.h"
 
@@ -99,7 +99,7 @@ void console_end_of_input(int status) {
   std::printf("\n End of input\n");
   checked_close(results_file, output_path);
   std::fflush(stdout);
-  std::exit(status);
+  end_program(status);
 }
 
 int console_menu_choice() {
@@ -144,20 +144,40 @@ void console_drop_line_end() {
   if (ch != EOF && ch != '\n') std::ungetc(ch, stdin);
 }
 
-int read_int_between(int a, int b) {
-  int64_t value = -1;
+namespace {
+
+// The loop of read_int_between; false at the end of the input.
+bool read_in_range(int a, int b, int64_t& value) {
+  value = -1;
   bool first = true;
   // At least one read, also when -1 happens to lie in [a, b].
   while (first || value < a || value > b) {
     if (!first) std::printf("ENTER THE INTEGER BETWEEN %d and %d ", a, b);
     for (;;) {
-      const std::string line = console_line();
+      std::fflush(stdout);
+      std::string line;
+      if (!read_text_line(stdin, line)) return false;
       if (whole_line_int(line, value)) break;
       std::printf("Please enter an integer: ");
     }
     first = false;
   }
+  return true;
+}
+
+}  // namespace
+
+int read_int_between(int a, int b) {
+  int64_t value = -1;
+  if (!read_in_range(a, b, value)) console_end_of_input(1);
   return static_cast<int>(value);
+}
+
+bool read_int_between_or_end(int a, int b, int& value) {
+  int64_t v = -1;
+  if (!read_in_range(a, b, v)) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
 int read_int(int a, int b, int sw) {

@@ -45,6 +45,11 @@ void console_drop_line_end();
 // prints "Please enter an integer: " after every line that is not one number.
 int read_int_between(int a, int b);
 
+// read_int_between for a menu that treats the end of the input as its Exit
+// item: false (value unchanged) when the input ends before a number in
+// range, instead of ending the program.
+bool read_int_between_or_end(int a, int b, int& value);
+
 // With `sw` set, read_int_between(a, b); otherwise any number typed alone on
 // one line, asking again without a message.
 int read_int(int a, int b, int sw);

@@ -1,5 +1,6 @@
 #include "core/file_checks.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -7,9 +8,19 @@
 
 namespace kodra {
 
+bool is_file_name(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+std::FILE* open_named_file(const std::string& path, const char* mode) {
+  if (!is_file_name(path)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(path.c_str(), mode);
+}
+
 bool is_readable_file(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (!is_file_name(path) || !std::filesystem::is_regular_file(path, ec)) return false;
   std::FILE* f = std::fopen(path.c_str(), "r");
   if (f == nullptr) return false;
   std::fclose(f);
@@ -17,6 +28,7 @@ bool is_readable_file(const std::string& path) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
+  if (!is_file_name(a) || !is_file_name(b)) return false;
   std::error_code ec;
   const bool same = std::filesystem::equivalent(a, b, ec);
   return !ec && same;

@@ -8,6 +8,15 @@
 
 namespace kodra {
 
+// False when `path` holds a NUL character. Such a name (a typed name may
+// hold any byte) names no file: the C library would take only the part
+// before the NUL, another file than the one named, so no open may use it.
+bool is_file_name(const std::string& path);
+
+// std::fopen(path, mode), except that a name that is no file name (above)
+// opens nothing: null, with errno EINVAL.
+std::FILE* open_named_file(const std::string& path, const char* mode);
+
 // True when `path` names a regular file (symbolic links followed) that this
 // process can open for reading. A folder, a device, a FIFO or a missing name
 // is none: a folder would read as an empty file and a FIFO would block the

@@ -69,6 +69,7 @@ void init_globals() {
   keep_labels = 0;
   point_labels = 0;
   tr_flag = 0;
+  marker_cols = 0;
   real_aut_mode = 1;
   NUMEQU = 0;
   class_mode = 0;

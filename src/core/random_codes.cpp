@@ -7,6 +7,7 @@
 #include "core/checked_write.h"
 #include "core/console.h"
 #include "core/field.h"
+#include "core/file_checks.h"
 
 namespace kodra {
 
@@ -68,7 +69,7 @@ bool check_file_size(int64_t rows, int64_t columns, int q, int num, bool comma) 
 }
 
 std::FILE* open_output(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = open_named_file(path, "w");
   if (f == nullptr) std::printf(" Cannot open the file %s for writing\n", path.c_str());
   return f;
 }
@@ -228,11 +229,15 @@ bool gen_random_sizes(int a, int b, int q, int num) {
   return true;
 }
 
-void read_random_parameters(int& n, int& k, int& q, int& num) {
+bool read_random_parameters(int& n, int& k, int& q, int& num) {
   std::printf(" Enter n k q num ");
   if (console_read_int(n) && console_read_int(k) && console_read_int(q) &&
-      console_read_int(num))
+      console_read_int(num)) {
     console_drop_char();
+    return true;
+  }
+  std::printf(" Not four numbers; no file written\n");
+  return false;
 }
 
 }  // namespace kodra

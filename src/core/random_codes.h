@@ -26,8 +26,11 @@ bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int nu
 // " %d %d %d %d" into n, k, q, num. The reads stop at the first text that is
 // not a number, and every value not read keeps its previous value. The line
 // end is dropped after four numbers (a failed read has dropped the line).
-// The writers above check the values.
-void read_random_parameters(int& n, int& k, int& q, int& num);
+// False, after " Not four numbers; no file written\n", when a read failed:
+// the caller writes nothing, since the file named is replaced (a typing
+// slip must not put random codes in place of the user's input). The writers
+// above check the values.
+bool read_random_parameters(int& n, int& k, int& q, int& num);
 
 // Every entry random; file "n_k.q" in the current folder.
 bool gen_random_matrices_named(int n, int k, int q, int num);

@@ -5,6 +5,15 @@
 
 namespace kodra {
 
+void end_program(int status) {
+#ifdef KODRA_FUZZING
+  std::fflush(stdout);
+  throw program_end{status};
+#else
+  std::exit(status);
+#endif
+}
+
 void report_failure(const char* unit, int line, const char* condition) {
   const char* format = "kodra file %s: line %d: assertion failed: (%s)\n";
   if (std::FILE* f = std::fopen("ERRORq.txt", "w")) {
@@ -14,7 +23,7 @@ void report_failure(const char* unit, int line, const char* condition) {
   std::printf("ERROR\n");
   std::fflush(stdout);
   std::fprintf(stderr, format, unit, line, condition);
-  std::exit(1);
+  end_program(1);
 }
 
 }  // namespace kodra

@@ -6,6 +6,7 @@ namespace kodra {
 
 qmat mat;
 int32_t tr_flag = 0;
+int32_t marker_cols = 0;
 int32_t invt_on = 0;
 imat col_colours;
 invt_record invt;

@@ -100,8 +100,14 @@ struct block_header {
   int32_t m = 0, n = 0, q = 0;
 };
 
-// With `empty_ok`, m = 0 passes (a block without rows).
-block_header read_block_header(source& in, const block_place& at, bool empty_ok = false) {
+// What a block reader lets pass instead of ending the run.
+struct block_leave {
+  bool empty_ok = false;  // m = 0 (a block without rows)
+  bool other_q_ok = false;  // a field size without tables
+};
+
+// With `leave.empty_ok`, m = 0 passes; with `leave.other_q_ok`, any q does.
+block_header read_block_header(source& in, const block_place& at, block_leave leave = {}) {
   block_header h;
   if (!read_header_number(in, h.m) || !read_header_number(in, h.n) ||
       !read_header_number(in, h.q)) {
@@ -109,12 +115,13 @@ block_header read_block_header(source& in, const block_place& at, bool empty_ok 
     std::printf("the header does not start with three numbers m n q\n");
     KODRA_FAIL(kUnit, "header not readable");
   }
-  if (h.m < (empty_ok ? 0 : 1) || h.n < 1) {
+  if (h.m < (leave.empty_ok ? 0 : 1) || h.n < 1) {
     print_place(at);
     std::printf("%d rows and %d columns\n", h.m, h.n);
     KODRA_FAIL(kUnit, "(m<1)||(n<1)");
   }
   if (!field_supported(h.q)) {
+    if (leave.other_q_ok) return h;
     print_place(at);
     std::printf("no field with %d elements\n", h.q);
     KODRA_FAIL(kUnit, "q not supported");
@@ -152,6 +159,20 @@ struct row_scan {
   enum { none, bad_char, big_entry } comma_fault = none;  // first fault in order
 };
 
+// Entry `index` (from 0) of a row buffer. The buffers grow with what the
+// lines really hold, in doubling steps up to n, so a header that promises
+// more columns than the file has costs no memory.
+void put_entry(std::vector<uint8_t>& row, int64_t index, int32_t n, uint8_t value) {
+  const uint64_t at = static_cast<uint64_t>(index);
+  if (at >= row.size()) {
+    const uint64_t size = std::min<uint64_t>(static_cast<uint64_t>(n),
+                                             std::max<uint64_t>(2 * row.size(), at + 1));
+    if (!try_twice([&] { row.resize(static_cast<std::size_t>(size)); }))
+      KODRA_FAIL(kUnit, "ch==NULL");
+  }
+  row[static_cast<std::size_t>(at)] = value;
+}
+
 row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_row,
                   std::vector<uint8_t>& comma_row) {
   row_scan r;
@@ -159,7 +180,7 @@ row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_
     ++r.length;
     if (r.length <= n) {
       if (entry_char_ok(ch, q))
-        digit_row[static_cast<std::size_t>(r.length - 1)] = static_cast<uint8_t>(ch - '0');
+        put_entry(digit_row, r.length - 1, n, static_cast<uint8_t>(ch - '0'));
       else
         r.digits_ok = false;
     }
@@ -172,7 +193,7 @@ row_scan scan_row(source& in, int32_t n, int32_t q, std::vector<uint8_t>& digit_
         r.comma_fault = row_scan::big_entry;
         continue;
       }
-      comma_row[static_cast<std::size_t>(r.tokens++)] = static_cast<uint8_t>(r.value);
+      put_entry(comma_row, r.tokens++, n, static_cast<uint8_t>(r.value));
       r.value = 0;
     } else if (!entry_char_ok(ch, q)) {
       r.comma_fault = row_scan::bad_char;
@@ -260,18 +281,25 @@ void switch_field(int32_t q) {
   if (!set_field(q)) KODRA_FAIL(kUnit, "q not supported");
 }
 
-// False, with the header line read and nothing else changed, for a block of
-// 0 rows (only with `empty_ok`).
-bool read_block(source& in, const block_place& at, qmat& record, bool empty_ok = false) {
-  const block_header h = read_block_header(in, at, empty_ok);
-  std::string label = read_label(in);
-  if (h.m == 0) return false;
+enum class block_read { full, empty, other_q };
 
-  // Check every row before the record or the field tables change.
+// Only the header line is read, and nothing else changed, for a block of 0
+// rows (with `leave.empty_ok`) or over a field without tables (with
+// `leave.other_q_ok`; its rows hold no '?', so the next skip to a '?' passes
+// over them). The header is left in `header`.
+block_read read_block(source& in, const block_place& at, qmat& record, block_leave leave,
+                      block_header& header) {
+  const block_header h = read_block_header(in, at, leave);
+  header = h;
+  std::string label = read_label(in);
+  if (!field_supported(h.q)) return block_read::other_q;
+  if (h.m == 0) return block_read::empty;
+
+  // Check every row before the record or the field tables change. The row
+  // buffers and the entries gathered grow with the lines read, never ahead
+  // of them.
   const int64_t total = static_cast<int64_t>(h.m) * h.n;
   std::vector<uint8_t> digit_row, comma_row, values;
-  checked_assign(digit_row, static_cast<uint64_t>(h.n), uint8_t{0}, "ch==NULL");
-  checked_assign(comma_row, static_cast<uint64_t>(h.n), uint8_t{0}, "ch==NULL");
   for (int32_t i = 1; i <= h.m; ++i) {
     const std::vector<uint8_t>& row = read_row(in, at, h, i, digit_row, comma_row);
     append_row(values, row.data(), h.n, total);
@@ -286,7 +314,7 @@ bool read_block(source& in, const block_place& at, qmat& record, bool empty_ok =
     uint8_t* row = record.a[i];
     for (int32_t j = 1; j <= h.n; ++j) row[j] = values[next++];
   }
-  return true;
+  return block_read::full;
 }
 
 // Old-reader rows: n single characters per row, a digit gives its value and
@@ -327,7 +355,8 @@ bool read_text_line(std::FILE* f, std::string& line) {
 
 void read_qmat(std::FILE* f, qmat& record) {
   source in{f};
-  read_block(in, block_place{}, record);
+  block_header header;
+  read_block(in, block_place{}, record, block_leave{}, header);
 }
 
 bool skip_to_next_block(std::FILE* f) {
@@ -344,7 +373,12 @@ bool read_next_qmat(block_reader& in, qmat& record) {
   in.line += text.newlines;
   if (ch == EOF) return false;
   text.newlines = 0;
-  in.empty = !read_block(text, block_place{in.blocks + 1, in.line}, record, in.empty_ok);
+  block_header header;
+  const block_read r = read_block(text, block_place{in.blocks + 1, in.line}, record,
+                                  block_leave{in.empty_ok, in.other_q_ok}, header);
+  in.empty = r == block_read::empty;
+  in.other_q = r == block_read::other_q;
+  in.other_q_size = in.other_q ? header.q : 0;
   in.line += text.newlines;
   in.blocks += 1;
   return true;

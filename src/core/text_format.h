@@ -19,7 +19,9 @@
 // Memory stays bounded by the block's size whatever the lines hold: the
 // label keeps at most 55 characters while it is read, a row keeps its first
 // n entries, and the rest of an over-long line is read and dropped character
-// by character (its commas still counted), never buffered.
+// by character (its commas still counted), never buffered. Nothing is taken
+// ahead of the text: a header that promises more rows or columns than the
+// file holds costs memory only for the lines that are really there.
 #pragma once
 
 #include <cstdio>
@@ -46,6 +48,13 @@ struct block_reader {
   // caller can skip the block and go on.
   bool empty_ok = false;
   bool empty = false;  // the last block read had 0 rows (only with empty_ok)
+  // Set by the caller: a block whose field size has no tables (q neither a
+  // prime nor a prime power up to 64) is no fault either. Its header line is
+  // read, `other_q` is set and the record and the field tables are left as
+  // they were; its rows are passed over by the next read.
+  bool other_q_ok = false;
+  bool other_q = false;       // the last block read had such a q (only with other_q_ok)
+  int32_t other_q_size = 0;  // and this is that q
 };
 
 // Skips the text up to the next '?' and reads the block after it into

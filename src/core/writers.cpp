@@ -1,6 +1,7 @@
 #include "core/writers.h"
 
 #include "core/bits.h"
+#include "core/file_checks.h"
 #include "core/infset.h"
 #include "core/report.h"
 #include "core/shared_state.h"
@@ -20,17 +21,34 @@ void check_rows(const wmat& c, int rows) { check_rows(rows, c.mcap, !c.a.null())
 // A file opened for appending; null (after a console message) when it
 // cannot be opened.
 std::FILE* open_or_say(const std::string& path, const char* mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode);
+  std::FILE* f = open_named_file(path, mode);
   if (f == nullptr) std::printf(" File %s cannot be opened for writing\n", path.c_str());
   return f;
 }
 
 const char* entry_format(int q) { return q <= 9 ? "%d" : "%d,"; }
 
+// The digit form has one character per entry, so an entry of 10 or more
+// (which the comma form reads over any q) would read back as other entries.
+// A row line holding one is written in the comma form instead; the reader
+// chooses the form per line.
+const char* line_format(const char* format, bool wide) { return wide ? "%d," : format; }
+
+bool has_wide_entry(const uint8_t* row, int first, int last) {
+  for (int j = first; j <= last; ++j)
+    if (row[j] >= 10) return true;
+  return false;
+}
+
+// Row i over columns first..last, then the line end.
+void write_row(std::FILE* f, const uint8_t* row, int first, int last, const char* format) {
+  format = line_format(format, has_wide_entry(row, first, last));
+  for (int j = first; j <= last; ++j) std::fprintf(f, format, row[j]);
+}
+
 void write_rows(std::FILE* f, const qmat& c, int rows, const char* format) {
   for (int i = 1; i <= rows; ++i) {
-    const uint8_t* row = c.a[i];
-    for (int j = 1; j <= c.n; ++j) std::fprintf(f, format, row[j]);
+    write_row(f, c.a[i], 1, c.n, format);
     std::fprintf(f, "\n");
   }
 }
@@ -38,7 +56,10 @@ void write_rows(std::FILE* f, const qmat& c, int rows, const char* format) {
 // The transpose: line i holds column i over rows 1..columns.
 void write_transposed_rows(std::FILE* f, const qmat& c, int columns) {
   for (int j = 1; j <= c.n; ++j) {
-    for (int i = 1; i <= columns; ++i) std::fprintf(f, "%d", c.a[i][j]);
+    bool wide = false;
+    for (int i = 1; i <= columns && !wide; ++i) wide = c.a[i][j] >= 10;
+    const char* format = line_format("%d", wide);
+    for (int i = 1; i <= columns; ++i) std::fprintf(f, format, c.a[i][j]);
     std::fprintf(f, "\n");
   }
 }
@@ -262,7 +283,7 @@ void write_qmat_skip_zero_cols(std::FILE* f, const qmat& c, int rows, int number
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d %d %d \n", rows, c.n - z, c.q, number);
   for (int i = 1; i <= rows; ++i) {
-    for (int j = z + 1; j <= c.n; ++j) std::fprintf(f, "%d", c.a[i][j]);
+    write_row(f, c.a[i], z + 1, c.n, "%d");
     std::fprintf(f, "\n");
   }
 }
@@ -328,7 +349,8 @@ void write_res_bin_small(const small_record& record) {
 // ---- Result writers ----
 
 void write_equiv_result(std::FILE* f, int number) {
-  const int count = tr_flag != 0 ? mat.m : mat.n;
+  // Marker columns mark tie rows only; they stand for no coordinate.
+  const int count = tr_flag != 0 ? mat.m : mat.n - marker_cols;
   if (count > 0 && (stored_labels.a.null() || stored_labels.mcap < 1 || count > stored_labels.ncap))
     KODRA_FAIL(kUnit, "stored_labels too short");
   std::fprintf(f, "\n %d from input file  equivalent to ->> %d from output file TR -%d\n", number,
@@ -419,12 +441,15 @@ void write_infsets_and_mat(const std::string& path, const qmat& c, int rows, int
   std::fprintf(f, "? %d %d %d %d \n", rows, c.n, c.q, number);
   // Row 0's byte after the last column exists only while n < ncap.
   const int after_last = (!c.a.null() && c.n + 1 <= c.ncap) ? c.a[0][c.n + 1] : 0;
+  // Comma form above GF(9), as the other block writers: digits run together
+  // would lose the entries from 10 on, and the block reads back either way
+  // (the " tt=" tail has no comma).
+  const char* format = entry_format(c.q);
   for (int i = 1; i <= rows; ++i) {
     int nonzero = 0;
-    for (int j = 1; j <= c.n; ++j) {
-      std::fprintf(f, "%d", c.a[i][j]);
+    for (int j = 1; j <= c.n; ++j)
       if (c.a[i][j] != 0) ++nonzero;
-    }
+    write_row(f, c.a[i], 1, c.n, format);
     std::fprintf(f, " tt= %d  %d\n", nonzero, after_last);
   }
   std::fclose(f);

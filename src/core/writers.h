@@ -8,7 +8,10 @@
 // `columns` for the transposing writers) is the caller's count of record rows
 // written, from row 1; n, q and the capacities are the record's own. Entries
 // are "%d" per entry for q <= 9 and "%d," for q > 9 where a writer chooses by
-// q; other writers use the one form they name.
+// q; other writers use the one form they name. A byte record may hold
+// entries of 10 and more over any q (the comma form reads them so); a row line
+// of the digit form that would hold one is written in the comma form, so
+// every block reads back as it was.
 //
 // The writers take a stream the caller has open, or a path they open for
 // appending and close again. A path that cannot be opened gets a console

@@ -4,12 +4,17 @@
 // a byte XOR in characteristic 2, an addition with one conditional
 // subtraction for a prime field, the addition table otherwise. Rows are held
 // in 16-byte blocks (zero past the last entry) and weighed a block at a time.
+//
+// A count that saves nothing tallies its words by weight; its full
+// enumeration weighs each combination of the upper rows against a table of
+// every combination of the last rows, as the bit-sliced kernel does.
 #include <algorithm>
 #include <vector>
 
 #include "core/field.h"
 #include "core/infset.h"
 #include "distance/dist_int.h"
+#include "distance/enum_fast_count.h"
 #include "distance/enumerate.h"
 #include "distance/kernel_target.h"
 
@@ -39,9 +44,14 @@ struct byte_ctx {
   const v16* masks = nullptr;  // 0xff on the positions of earlier set i
   const int* mask_depth = nullptr;
   uint8_t* word = nullptr;     // 1-based copy of a counted word
+  bool save = false;           // counted words go to the store; else to `tally`
+  uint64_t* tally = nullptr;   // lane 0 of the tally of the count
+  uint64_t* lanes[weight_tally::kLanes] = {};
+  const v16* combos = nullptr;  // full count: entry j at combos + j * nb
 };
 
-std::vector<v16> mult_rows, inner_rows, outer_rows, mask_rows;
+std::vector<v16> mult_rows, inner_rows, outer_rows, mask_rows, table_rows;
+weight_tally tally;
 std::vector<int> mask_depths;
 std::vector<uint8_t> word_bytes;
 uint8_t add_table_bytes[64 * 64];
@@ -51,9 +61,14 @@ KODRA_KERNEL_INLINE v16 add(const byte_ctx& c, v16 x, v16 y) {
   if constexpr (K == add_xor) {
     return x ^ y;
   } else if constexpr (K == add_mod) {
+    // Entries below p: x + y < 2p, and min(t, t - p) (bytes wrap) is t mod p.
     const v16 t = x + y;
-    const v16 over = reinterpret_cast<v16>(t >= c.p);
-    return t - (over & c.p);
+#if defined(__SSE2__)
+    return reinterpret_cast<v16>(_mm_min_epu8(reinterpret_cast<__m128i>(t), reinterpret_cast<__m128i>(t - c.p)));
+#else
+    const v16 u = t - c.p;
+    return u < t ? u : t;
+#endif
   } else {
     v16 r;
     for (int i = 0; i < 16; ++i) r[i] = c.table[x[i] * 64 + y[i]];
@@ -73,9 +88,12 @@ KODRA_KERNEL_INLINE int block_weight(v16 x) {
 #endif
 }
 
+template <int NB>
 KODRA_KERNEL_INLINE int weight(const v16* x, int nb) {
+  const int n = NB ? NB : nb;
   int v = 0;
-  for (int j = 0; j < nb; ++j) v += block_weight(x[j]);
+#pragma GCC unroll 4
+  for (int j = 0; j < n; ++j) v += block_weight(x[j]);
   return v;
 }
 
@@ -97,19 +115,27 @@ KODRA_KERNEL void take(byte_ctx& c, const v16* x, int v) {
     for (int j = 0; j < c.nb; ++j) t += block_weight(x[j] & mask[j]);
     if (t <= c.mask_depth[m]) return;
   }
+  if (!c.save) {
+    ++c.tally[v];
+    return;
+  }
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(x);
   for (int i = 0; i < c.n; ++i) c.word[i + 1] = bytes[i];
   record_counted_bytes(c.word, c.n, v);
 }
 
-template <int K, bool CNT>
+template <int K, int NB, bool CNT>
 struct kernel {
+  static int blocks(const byte_ctx& c) { return NB ? NB : c.nb; }
+
   static KODRA_KERNEL_INLINE void form(const byte_ctx& c, v16* z, const v16* x, const v16* y) {
-    for (int j = 0; j < c.nb; ++j) z[j] = add<K>(c, x[j], y[j]);
+    const int n = blocks(c);
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) z[j] = add<K>(c, x[j], y[j]);
   }
 
   static KODRA_KERNEL_INLINE bool visit(byte_ctx& c, const v16* z) {
-    const int v = weight(z, c.nb);
+    const int v = weight<NB>(z, c.nb);
     if constexpr (CNT) {
       take(c, z, v);
       return false;
@@ -120,10 +146,28 @@ struct kernel {
 
 
   static KODRA_KERNEL void level(byte_ctx& c, int d, int r0) {
-    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const std::size_t nb = static_cast<std::size_t>(blocks(c));
     const v16* x = c.inner + (d - 1) * nb;
     v16* z = c.inner + d * nb;
     const int cmax = d == 1 ? 1 : c.q - 1;
+    if constexpr (!CNT && NB != 0) {
+      if (d >= c.lcv) {
+        // Last level of the minimum mode: weigh x + cc * row r in registers.
+        v16 base[NB];
+#pragma GCC unroll 4
+        for (int j = 0; j < NB; ++j) base[j] = x[j];
+        for (int r = r0; r <= c.ks; ++r) {
+          for (int cc = 1; cc <= cmax; ++cc) {
+            const v16* y = c.mult + (static_cast<std::size_t>(r) * c.q + cc) * NB;
+            int v = 0;
+#pragma GCC unroll 4
+            for (int j = 0; j < NB; ++j) v += block_weight(add<K>(c, base[j], y[j]));
+            if (v < c.thresh && note(c, v)) return;
+          }
+        }
+        return;
+      }
+    }
     for (int r = r0; r <= c.ks; ++r) {
       for (int cc = 1; cc <= cmax; ++cc) {
         form(c, z, x, c.mult + (static_cast<std::size_t>(r) * c.q + cc) * nb);
@@ -137,7 +181,7 @@ struct kernel {
   }
 
   static KODRA_KERNEL void outer(byte_ctx& c, int d, int r0, int f) {
-    const std::size_t nb = static_cast<std::size_t>(c.nb);
+    const std::size_t nb = static_cast<std::size_t>(blocks(c));
     const v16* x = c.outer + (d - 1) * nb;
     v16* z = c.outer + d * nb;
     for (int r = r0; r <= c.k1; ++r) {
@@ -155,23 +199,117 @@ struct kernel {
       }
     }
   }
+};
 
-  static void run(byte_ctx& c, enum_kind kind, int d, int r) {
-    if (kind == enum_kind::inner) {
-      level(c, d, r);
-    } else if (kind == enum_kind::outer) {
-      outer(c, d, r, 1);
-    } else {
-      level(c, 1, 1);
-      if (!c.found) outer(c, 1, c.ks + 1, 1);
+// Full count: every combination of rows r0..ks on the base, tallied.
+template <int K, int NB>
+struct full_count {
+  static KODRA_KERNEL_INLINE int entry_weight(const byte_ctx& c, const v16* x, std::size_t j, int nb) {
+    const int n = NB ? NB : nb;
+    const v16* t = c.combos + j * static_cast<std::size_t>(n);
+    int v = 0;
+#pragma GCC unroll 4
+    for (int i = 0; i < n; ++i) v += block_weight(add<K>(c, x[i], t[i]));
+    return v;
+  }
+
+  // Tallies x + table entry j for j = from..to-1, four lanes in turn.
+  static KODRA_KERNEL_INLINE void sweep(const byte_ctx& c, const v16* xm, std::size_t from, std::size_t to) {
+    constexpr int L = NB ? NB : 1;
+    v16 held[L];
+    const v16* x = xm;
+    if constexpr (NB != 0) {
+      for (int i = 0; i < NB; ++i) held[i] = xm[i];
+      x = held;
     }
+    uint64_t* h0 = c.lanes[0];
+    uint64_t* h1 = c.lanes[1];
+    uint64_t* h2 = c.lanes[2];
+    uint64_t* h3 = c.lanes[3];
+    std::size_t j = from;
+    for (; j + 4 <= to; j += 4) {
+      const int v0 = entry_weight(c, x, j, c.nb), v1 = entry_weight(c, x, j + 1, c.nb);
+      const int v2 = entry_weight(c, x, j + 2, c.nb), v3 = entry_weight(c, x, j + 3, c.nb);
+      ++h0[v0];
+      ++h1[v1];
+      ++h2[v2];
+      ++h3[v3];
+    }
+    for (; j < to; ++j) ++h0[entry_weight(c, x, j, c.nb)];
+  }
+
+  // Combinations of rows r0..last with first coefficient 1 (any at depth
+  // d > 1) on the sum at depth d - 1, each with every table entry.
+  static KODRA_KERNEL void upper(byte_ctx& c, int d, int r0, int last, std::size_t entries) {
+    const std::size_t nb = static_cast<std::size_t>(NB ? NB : c.nb);
+    const v16* x = c.inner + (d - 1) * nb;
+    v16* z = c.inner + d * nb;
+    const int cmax = d == 1 ? 1 : c.q - 1;
+    for (int r = r0; r <= last; ++r) {
+      for (int cc = 1; cc <= cmax; ++cc) {
+        const v16* y = c.mult + (static_cast<std::size_t>(r) * c.q + cc) * nb;
+        for (std::size_t j = 0; j < nb; ++j) z[j] = add<K>(c, x[j], y[j]);
+        sweep(c, z, 0, entries);
+        if (r < last) upper(c, d + 1, r + 1, last, entries);
+      }
+    }
+  }
+
+  // Every word base + (combination of rows r0..ks with first non-zero
+  // coefficient 1), base = inner sum 0, each met once.
+  static KODRA_KERNEL void run(byte_ctx& c, int r0) {
+    const int m = c.ks - r0 + 1;
+    if (m <= 0) return;
+    const std::size_t nb = static_cast<std::size_t>(NB ? NB : c.nb);
+    const std::size_t q = static_cast<std::size_t>(c.q);
+    const table_split split = choose_table_split(m, c.q, nb * sizeof(v16));
+    // Entry j = sum over t of digit t of j (base q) times row ks - t.
+    table_rows.assign(split.entries * nb, v16{});
+    v16* t = table_rows.data();
+    std::size_t span = 1;
+    for (int d = 0; d < split.rows; ++d) {
+      const std::size_t r = static_cast<std::size_t>(c.ks - d);
+      for (std::size_t cc = 1; cc < q; ++cc) {
+        const v16* y = c.mult + (r * q + cc) * nb;
+        for (std::size_t j = 0; j < span; ++j)
+          for (std::size_t i = 0; i < nb; ++i) t[(j + cc * span) * nb + i] = add<K>(c, t[j * nb + i], y[i]);
+      }
+      span *= q;
+    }
+    c.combos = t;
+    // Words whose rows all lie in the table: the first non-zero coefficient
+    // 1 at row ks - d means entries q^d .. 2 q^d - 1.
+    std::size_t low = 1;
+    for (int d = 0; d < split.rows; ++d) {
+      sweep(c, c.inner, low, 2 * low);
+      low *= q;
+    }
+    upper(c, 1, r0, c.ks - split.rows, split.entries);
   }
 };
 
 template <int K>
+struct full_count_of {
+  template <int NB>
+  using type = full_count<K, NB>;
+};
+
+template <int K, bool CNT>
+struct sized {
+  template <int NB>
+  using type = kernel<K, NB, CNT>;
+};
+
+template <int K>
 void run_kind(byte_ctx& c, enum_kind kind, int d, int r) {
-  if (infsettv.countmode) kernel<K, true>::run(c, kind, d, r);
-  else kernel<K, false>::run(c, kind, d, r);
+  if (infsettv.countmode) run_sized<sized<K, true>::template type>(c.nb, c, kind, d, r);
+  else run_sized<sized<K, false>::template type>(c.nb, c, kind, d, r);
+}
+
+template <int K>
+void run_count_or_kind(byte_ctx& c, bool full, enum_kind kind, int d, int r) {
+  if (full) run_full_count_sized<full_count_of<K>::template type>(c.nb, c, r);
+  else run_kind<K>(c, kind, d, r);
 }
 
 // The addition of the current field as XOR or as a prime-field sum, when the
@@ -252,16 +390,25 @@ void fast_bytes_enumerate(enum_kind kind, int d, int r, int s) {
     c.mask_depth = mask_depths.data();
     word_bytes.assign(static_cast<std::size_t>(c.n) + 1, 0);
     c.word = word_bytes.data();
+    c.save = st.savewords != 0;
+    tally.reset(16 * c.nb);
+    c.tally = tally.lane(0);
+    for (int l = 0; l < weight_tally::kLanes; ++l) c.lanes[l] = tally.lane(l);
   } else {
     c.minwt = st.minwt;
     c.stopw = st.stopw;
     c.thresh = std::max(c.minwt, c.stopw + 1);
   }
 
-  if (k == add_xor) run_kind<add_xor>(c, kind, d, r);
-  else if (k == add_mod) run_kind<add_mod>(c, kind, d, r);
-  else run_kind<add_table>(c, kind, d, r);
+  // Nothing saved, nothing tested against earlier sets, every combination
+  // of rows r..ks listed: the full count.
+  const bool full = st.countmode && !c.save && c.nmask == 0 && kind == enum_kind::inner && d == 1 &&
+                    c.lcv >= c.ks - r + 1;
+  if (k == add_xor) run_count_or_kind<add_xor>(c, full, kind, d, r);
+  else if (k == add_mod) run_count_or_kind<add_mod>(c, full, kind, d, r);
+  else run_count_or_kind<add_table>(c, full, kind, d, r);
 
+  if (st.countmode && !c.save) add_tally_to_counts(tally, c.n);
   if (!st.countmode) {
     infsettv.minwt = c.minwt;
     if (c.found) infsettv.found = 1;

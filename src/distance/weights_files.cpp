@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/checked_write.h"
+#include "core/code_check.h"
 #include "core/file_checks.h"
 #include "core/infset.h"
 #include "core/shared_state.h"
@@ -12,18 +13,6 @@
 #include "distance/weights_int.h"
 
 namespace kodra {
-namespace {
-
-// The code run's check of entries outside 0..q-1 (a block with such an entry
-// is skipped, with a message naming its ordinal, before any field arithmetic)
-// is called here. The reader already refuses digit-form entries of q and
-// more; until that check is merged in, comma-form blocks pass as read.
-bool entries_checked(const qmat& code) {
-  (void)code;
-  return true;
-}
-
-}  // namespace
 
 bool weights_open(weights_files& files, const std::string& input, const std::string& output) {
   files = weights_files{};
@@ -60,7 +49,9 @@ bool weights_next_code(weights_files& files, qmat& code) {
       std::printf(" Code %d has no rows and is skipped\n", ordinal);
       continue;
     }
-    if (!entries_checked(code)) continue;
+    // Comma-form entries may lie outside the field: such a block is skipped
+    // before any field arithmetic.
+    if (!code_block_usable(code, ordinal)) continue;
     code.number = ordinal;
     return true;
   }

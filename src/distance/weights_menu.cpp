@@ -91,12 +91,10 @@ void weights_menu() {
       case 9:
         // Both random items replace the input file; the values typed stay
         // the defaults of the next use.
-        read_random_parameters(n, k, q, num);
-        gen_random_quasicyclic(input, n, k, q, num);
+        if (read_random_parameters(n, k, q, num)) gen_random_quasicyclic(input, n, k, q, num);
         break;
       case 10:
-        read_random_parameters(n, k, q, num);
-        gen_random_systematic(input, n, k, q, num);
+        if (read_random_parameters(n, k, q, num)) gen_random_systematic(input, n, k, q, num);
         break;
       case 11:
         return;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "core/text_format.h"
 #include "core/writers.h"
 #include "equivalence/canon_int.h"
+#include "equivalence/file_frame.h"
+#include "equivalence/run_state.h"
 #include "equivalence/store.h"
 
 namespace kodra {
@@ -29,15 +32,6 @@ namespace {
 
 // Processor time of the last progress line; program start counts as one.
 double progress_clock = 0.0;
-
-// The store packs only the 1 bits of a row, so a matrix with any other entry
-// would be filed under the form of its 0/1 part.
-bool is_binary_matrix(const qmat& c) {
-  for (int32_t i = 1; i <= c.m; ++i)
-    for (int32_t j = 1; j <= c.n; ++j)
-      if (c.a[i][j] > 1) return false;
-  return true;
-}
 
 void classify_matrix() {
   const int32_t ordinal = mat.number;
@@ -50,8 +44,10 @@ void classify_matrix() {
   // A matrix stands for itself: its rows are never coordinates, whatever
   // orientation the last code of a codes run left behind.
   tr_flag = 0;
+  marker_cols = 0;
   mat_canonize(0);
   invt_on = 0;
+  form_field = 0;
   const int is_new = store_canonical_form(1);
   elapsed_time = cpu_seconds() - start;
   if (is_new == 1) {
@@ -71,6 +67,22 @@ void classify_matrix() {
 }
 
 }  // namespace
+
+bool matrix_block_usable(const qmat& c, int ordinal) {
+  // The store packs only the 1 bits of a row, so a matrix with any other
+  // entry would be filed under the form of its 0/1 part.
+  for (int32_t i = 1; i <= c.m; ++i)
+    for (int32_t j = 1; j <= c.n; ++j)
+      if (c.a[i][j] > 1) {
+        std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", ordinal);
+        return false;
+      }
+  if (c.n >= MAXH) {
+    std::printf(" Matrix %d has more than %d columns and is skipped\n", ordinal, MAXH - 1);
+    return false;
+  }
+  return true;
+}
 
 void process_matrix_equivalence(qmat& matrix) {
   if (&matrix == &mat) {
@@ -114,6 +126,8 @@ void print_equiv_progress(int number, int count) {
   }
 }
 
+void restart_equiv_progress() { progress_clock = cpu_seconds(); }
+
 void results_close() {
   std::printf("END; ALL NONEQU %d\n", NONEQU);
   if (results_file != nullptr) {
@@ -122,7 +136,8 @@ void results_close() {
   }
 }
 
-void run_matrices_equivalence(const std::string& path) {
+void run_equivalence_frame(const std::string& path, qmat& record,
+                           const std::function<void(qmat&, int32_t)>& each) {
   const double start = cpu_seconds();
   NONEQU = 0;
   // The menu has done this set-up already; a run started otherwise gets it
@@ -132,6 +147,7 @@ void run_matrices_equivalence(const std::string& path) {
   // Neither the reset of the store nor the results file may empty the input.
   if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
   form_store_reopen();
+  reset_run_state();
   std::FILE* input = open_run_input(path);
   if (input == nullptr) return;
   if (!results_open_write()) {
@@ -139,21 +155,22 @@ void run_matrices_equivalence(const std::string& path) {
     return;
   }
   block_reader blocks{input};
-  while (read_next_qmat(blocks, mat)) {
-    mat.number = blocks.blocks;
-    if (!is_binary_matrix(mat)) {
-      std::printf(" Matrix %d has an entry other than 0 and 1 and is skipped\n", blocks.blocks);
-      continue;
-    }
-    if (mat.n >= MAXH) {
-      std::printf(" Matrix %d has more than %d columns and is skipped\n", blocks.blocks, MAXH - 1);
-      continue;
-    }
-    process_matrix_equivalence(mat);
+  // A block over a field without tables is named and skipped; the run goes on.
+  blocks.other_q_ok = true;
+  while (read_next_qmat(blocks, record)) {
+    if (!block_field_known(blocks)) continue;
+    record.number = blocks.blocks;
+    each(record, blocks.blocks);
   }
   std::fclose(input);
   results_close();
   std::printf("==  Elapsed EQU time: %.2fs     \n", cpu_seconds() - start);
+}
+
+void run_matrices_equivalence(const std::string& path) {
+  run_equivalence_frame(path, mat, [](qmat& matrix, int32_t ordinal) {
+    if (matrix_block_usable(matrix, ordinal)) process_matrix_equivalence(matrix);
+  });
 }
 
 }  // namespace kodra

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/file_checks.h"
 #include "core/init.h"
 #include "core/random_codes.h"
 #include "core/shared_state.h"
@@ -97,7 +98,7 @@ void equivalence_menu() {
         input_path = work_dir + input_name;
         run_output_path = input_path + "_r";
         output_path = run_output_path;
-        if (std::FILE* existing = std::fopen(output_path.c_str(), "r")) {
+        if (std::FILE* existing = open_named_file(output_path, "r")) {
           std::fclose(existing);
           std::printf("File with name %s alredy exist and will be replaced", output_path.c_str());
           console_drop_char();
@@ -106,13 +107,13 @@ void equivalence_menu() {
         break;
       }
       case 6:
-        read_random_parameters(n, k, q, num);
+        if (!read_random_parameters(n, k, q, num)) break;
         if (k <= 5000 ? gen_random_systematic(input_path, n, k, q, num)
                       : gen_random_with_ones(input_path, n, k, q, num))
           std::printf("OK");
         break;
       case 7:
-        read_random_parameters(n, k, q, num);
+        if (!read_random_parameters(n, k, q, num)) break;
         if (gen_random_quasicyclic(input_path, n, k, q, num)) std::printf("OK\n");
         break;
       case 8:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/file_checks.h"
 #include "core/shared_state.h"
 #include "equivalence/canon_int.h"
 
@@ -67,7 +68,7 @@ bool is_item(int choice, unsigned last) {
 }
 
 bool results_open(const char* mode) {
-  results_file = std::fopen(output_path.c_str(), mode);
+  results_file = open_named_file(output_path, mode);
   if (results_file == nullptr) {
     std::printf(" Cannot open the results file %s (%s)\n", output_path.c_str(),
                 std::strerror(errno));

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -54,7 +53,7 @@ const std::string& current_file_name() {
 [[noreturn]] void store_file_failure(const char* what, const std::string& name) {
   std::printf("\n cannot %s store file %s\n", what, name.c_str());
   std::fflush(stdout);
-  std::exit(1);
+  end_program(1);
 }
 
 void check_sizes() {
@@ -137,9 +136,17 @@ void slot_table_reshape() {
   checked_assign(file_end, static_cast<uint64_t>(hash_file_count), int64_t{0}, "NULL==r");
 }
 
+int32_t form_field = 0;
+
+namespace {
+// record_field[r]: form_field when record number r was written (index 0 unused).
+std::vector<int32_t> record_field(1, 0);
+}  // namespace
+
 void form_store_clear() {
   check_sizes();
   NUMEQU = 0;
+  record_field.assign(1, 0);
   if (!slot_table_shaped()) {
     slot_table_reshape();
     return;
@@ -216,7 +223,7 @@ void form_store_init(int count, uint32_t size) {
   if (!std::filesystem::is_directory(folder, ec)) {
     std::printf("\n cannot create the working folder %s\n", output_prefix.c_str());
     std::fflush(stdout);
-    std::exit(1);
+    end_program(1);
   }
   work_dir = output_prefix;
 
@@ -226,7 +233,7 @@ void form_store_init(int count, uint32_t size) {
   // would lose it, so the program cannot start.
   if (store_clashes_with_input(work_dir + default_input_name)) {
     std::fflush(stdout);
-    std::exit(1);
+    end_program(1);
   }
   output_path = output_prefix + "RESULTS";
   slot_table_reshape();
@@ -252,6 +259,8 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
   put_i32(out, n);
   ++NUMEQU;
   put_i32(out, NUMEQU);
+  record_field.resize(static_cast<std::size_t>(NUMEQU) + 1, 0);
+  record_field[static_cast<std::size_t>(NUMEQU)] = form_field;
   put_i32(out, tr_flag);
   for (int32_t j = 0; j < width; ++j) put_i32(out, labels.rows.a[0][j]);
   if (labels.mode == 2)
@@ -280,6 +289,9 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
   if (get_i32(header + 4) != n) return -1;
   stored_number = get_i32(header + 8);
   if (get_i32(header + 12) != tr_flag) return -1;
+  if (stored_number >= 1 && static_cast<std::size_t>(stored_number) < record_field.size() &&
+      record_field[static_cast<std::size_t>(stored_number)] != form_field)
+    return -1;
 
   const int32_t width = k + n;
   std::vector<uint8_t> field;

@@ -54,6 +54,12 @@ struct form_label_record {
 // and at every start of the equivalence menu.
 extern std::string output_prefix;
 extern int32_t hash_file_count;    // 11 at start; valid 1..11
+// The field of the object being stored: the code's q, or 0 for a 0/1 matrix
+// of the matrix runs. Codes over different fields are never equivalent, yet
+// their incidence matrices could be: a record equals only a form of its own
+// field. The field of each record is kept in memory beside the files (by
+// record number), so the record layout is unchanged.
+extern int32_t form_field;
 extern uint32_t hash_table_size;   // 555555 at start; valid 1 and more
 
 extern store_files form_files;  // the program's store files, opened by form_store_init

@@ -28,14 +28,18 @@ std::array<int32_t, GEN_COLS> new_row{};
 qmat gen_matrix;
 qmat gen_dual;
 
+std::string gen_output_prefix;
 std::string output_base;
 std::string header_name;
 std::string tree_name;
 std::string gen_store_path;
 store_files gen_store_file;
+std::FILE* gen_output = nullptr;
+std::FILE* gen_header = nullptr;
 
 double run_start_time = 0.0;
 double last_progress_time = 0.0;
+double canon_search_seconds = 0.0;
 
 void clear_table(count_cube& table) {
   for (auto& plane : table)
@@ -50,6 +54,18 @@ void clear_table(gen_table& table) {
   for (auto& row : table.a) row.fill(0);
   table.n = table.k = table.d = table.q = table.N = table.K = 0;
   table.dreq = table.DD = table.dlev = 0;
+}
+
+store_shape use_generation_store() {
+  const store_shape saved{hash_file_count, hash_table_size};
+  hash_file_count = 1;
+  hash_table_size = kGenerationSlots;
+  return saved;
+}
+
+void restore_store(const store_shape& saved) {
+  hash_file_count = saved.files;
+  hash_table_size = saved.slots;
 }
 
 std::string level_file_name(const char* stem, int level) {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/records.h"
@@ -104,16 +105,35 @@ extern std::array<int32_t, GEN_COLS> new_row;
 extern qmat gen_matrix;
 extern qmat gen_dual;
 
-// Files of the run.
+// Files of the run. The output, header and table files go to the folder
+// gen_output_prefix names (empty: the current folder); it is the
+// generation's own, so the equivalence program's folder is never moved.
+extern std::string gen_output_prefix;
 extern std::string output_base;   // output file; + "h" header, + "inf" table
 extern std::string header_name;   // output_base + "h"
 extern std::string tree_name;     // tree file of the task split (named, never written)
 extern std::string gen_store_path;  // work_dir + "comp_file"
 extern store_files gen_store_file;  // the one store file of the generation
+extern std::FILE* gen_output;       // output file of the run while it is open
+extern std::FILE* gen_header;       // header file of the run while it is open
 
-// Processor time (seconds) at the start of the run and at the last progress line.
+// Processor time (seconds) at the start of the run and at the last progress
+// line, and the processor time the canonical searches of the run took so far.
 extern double run_start_time;
 extern double last_progress_time;
+extern double canon_search_seconds;
+
+// The shape of the store of canonical forms: a generation run and the
+// isoduality check work with one file of kGenerationSlots slots (the table
+// the launcher prepares for them) and give the shape they found back at
+// their end, so the other programs keep theirs.
+constexpr uint32_t kGenerationSlots = 555;
+struct store_shape {
+  int32_t files = 11;
+  uint32_t slots = 555555;
+};
+store_shape use_generation_store();
+void restore_store(const store_shape& saved);
 
 // Zero every entry (and every field of a code table) in place: the tables
 // are too large for a temporary.

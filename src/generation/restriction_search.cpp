@@ -4,6 +4,7 @@
 #include "core/infset.h"
 #include "distance/mindist.h"
 #include "distance/spectrum.h"
+#include "equivalence/file_frame.h"
 #include "generation/gen_state.h"
 #include "generation/restrictions.h"
 #include "generation/settings.h"
@@ -34,10 +35,15 @@ void copy_candidate(Keep keep, bool reversed, int required) {
   gen_matrix.n = columns;
 }
 
+// Codes with at most this many codewords are searched by listing them all.
+constexpr uint64_t kListAllWords = uint64_t{1} << 20;
+
 // No non-zero word of weight below code.extra: full enumeration for small
-// dimensions, the information-set search otherwise.
+// dimensions of small codes, the information-set search otherwise. Both give
+// the same answer.
 bool distance_at_least_required(const qmat& code, int full_below) {
-  if (code.k < full_below) return mindist_atleast_required_full(code) == 1;
+  if (code.k < full_below && saturating_power(code.q, code.k) <= kListAllWords)
+    return mindist_atleast_required_full(code) == 1;
   return mindist_atleast_required(code) == 1;
 }
 
@@ -58,6 +64,8 @@ bool test_generated_reversed(int /*kind*/) {
   // is its first n - z columns.
   copy_candidate([](int c) { return gen_code[0][c] == 0; }, true, gen_code.dreq);
   if (gen_settings.weight_restricted == 1) return weights_all_allowed();
+  // The unit columns keep the rows independent, so d >= 1 always holds.
+  if (gen_code.dreq <= 1) return true;
   return distance_at_least_required(gen_matrix, 10);
 }
 
@@ -86,21 +94,8 @@ bool test_generated_distance() {
 }
 
 bool test_generated_with_dual_rank() {
-  const int k = gen_code.k;
   copy_candidate([](int c) { return !is_zero_column(c); }, false, gen_code.dreq);
-  const int n = gen_matrix.n;
-  qmat_dual(gen_dual, gen_matrix);
-  // The code meets its dual only in 0 exactly when the two together span
-  // the whole space.
-  qmat both;
-  qmat_init(both, k + gen_dual.k, n, gen_code.q);
-  for (int i = 1; i <= k; ++i)
-    for (int c = 1; c <= n; ++c) both.a[i][c] = gen_matrix.a[i][c];
-  for (int i = 1; i <= gen_dual.k; ++i)
-    for (int c = 1; c <= n; ++c) both.a[k + i][c] = gen_dual.a[i][c];
-  both.m = k + gen_dual.k;
-  qmat reduced;
-  return qmat_rank(reduced, both) == n;
+  return qmat_hull_trivial(gen_matrix, gen_dual);
 }
 
 bool test_generated_selected_columns(const std::vector<uint8_t>& selected) {

@@ -11,6 +11,7 @@
 namespace kodra {
 
 imat infset_membership;
+bool exchange_trace = false;
 
 namespace {
 
@@ -56,9 +57,9 @@ void open_set(int s, int close_col, int open_col) {
 // trace blocks `before` and `after`; returns its rank.
 int recompute_set(int s, int before, int after) {
   qmat_copy_as_full(mata(0), mata(s));
-  write_infsets_and_mat(kTrace, mata(s), mata(s).m, before);
+  if (exchange_trace) write_infsets_and_mat(kTrace, mata(s), mata(s).m, before);
   const int r = systematic_form_at(mata(s), mata(0), s);
-  write_infsets_and_mat(kTrace, mata(s), mata(s).m, after);
+  if (exchange_trace) write_infsets_and_mat(kTrace, mata(s), mata(s).m, after);
   return r;
 }
 

@@ -15,7 +15,8 @@
 //    order), and an exchange may later trade one of its columns;
 //  - mataw(i): its bit-sliced copy, when word_packing is on.
 // A code of rank 0 has no information set: b = nfull = stamp = 0.
-// Exchanges between sets append trace blocks to "RES" in the current folder.
+// While `exchange_trace` is set, exchanges between sets append trace blocks
+// to "RES" in the current folder.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ namespace kodra {
 // j with k[j] in column 0; row b + 1 is 1 on the columns in no set with their
 // count in column 0. Ints, so no position or count wraps.
 extern imat infset_membership;
+
+// The exchange trace (two blocks per recomputed set) is a debugging aid: off
+// by default, since it grows with every code of a run (megabytes per thousand
+// small codes) and would take most of the time of a run on many codes.
+extern bool exchange_trace;
 
 // Gauss-Jordan elimination of src rows 1..src.k into target (which holds
 // src.k rows of src.n columns; its row 0 is scratch) with pivots taken only

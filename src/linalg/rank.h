@@ -50,6 +50,11 @@ int qmat_systematic(qmat& out, const qmat& src);
 // (not the number of dual rows).
 int qmat_dual(qmat& out, const qmat& src);
 
+// True when the code spanned by rows 1..G.m of G meets its (Euclidean) dual
+// only in 0: G and its parity-check matrix, left in `dual` (qmat_dual),
+// together have rank n, and dim(C + C^perp) = n - dim(C meet C^perp).
+bool qmat_hull_trivial(const qmat& G, qmat& dual);
+
 // The two output builders over a reduced form (reduced.k = r) and its pivot
 // list piv[1..r].
 void qmat_systematic_from_rref(const std::vector<int32_t>& piv, const qmat& reduced, qmat& out);

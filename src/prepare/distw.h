@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/shared_state.h"
+#include "prepare/code_incidence.h"
 #include "prepare/geometry.h"
 #include "prepare/incidence.h"
 #include "prepare/linear_map.h"
+#include "prepare/word_sources.h"

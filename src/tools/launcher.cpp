@@ -11,19 +11,14 @@
 #include "distance/weights.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
+#include "generation/gen_state.h"
+#include "generation/menu.h"
 
 namespace kodra {
 namespace {
 
-// Slots of the generation program's one store table.
-constexpr uint32_t kGenerationSlots = 555;
 // Slots the weights-and-distance program sets for the store's table.
 constexpr uint32_t kWeightsSlots = 555555;
-
-// The generation program is started here once it is part of the system.
-void run_generation_program() {
-  std::printf(" The generation program is not built yet\n");
-}
 
 // The store table the weights-and-distance program leaves behind when its
 // menu starts: hash_file_count rows of 555555 slots, as the equivalence
@@ -60,7 +55,7 @@ int32_t launcher_entry(int start) {
 }
 
 int32_t launcher_menu(int start) {
-  if (start == 1) run_generation_program();
+  if (start == 1) generation_menu();
   for (;;) {
     show_menu();
     // End of the input ends the program here (status 0); a token that is
@@ -77,7 +72,7 @@ int32_t launcher_menu(int start) {
         weights_menu();
         break;
       case 3:
-        run_generation_program();
+        generation_menu();
         break;
       case 4:
         return 4;

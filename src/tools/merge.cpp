@@ -13,7 +13,7 @@ namespace kodra {
 namespace {
 
 std::FILE* create_output(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = open_named_file(path, "w");
   if (f == nullptr) std::printf(" File %s cannot be opened for writing\n", path.c_str());
   return f;
 }

@@ -29,7 +29,7 @@ std::string part_file_name(int n, int m) { return std::to_string(n) + "_" + std:
 bool write_to_part(const qmat& block, std::vector<std::vector<uint32_t>>& counts) {
   const int n = block.n, m = block.m;
   const std::string name = part_file_name(n, m);
-  std::FILE* f = std::fopen(name.c_str(), counts[n][m] == 0 ? "w" : "a");
+  std::FILE* f = open_named_file(name, counts[n][m] == 0 ? "w" : "a");
   if (f == nullptr) {
     std::printf(" File %s cannot be opened for writing\n", name.c_str());
     return false;
@@ -65,7 +65,7 @@ void split_matrix_file(const std::string& path) {
   }
   std::fclose(input);
   const std::string summary_name = path + "ALL";
-  std::FILE* summary = std::fopen(summary_name.c_str(), "w");
+  std::FILE* summary = open_named_file(summary_name, "w");
   if (summary == nullptr) {
     std::printf(" File %s cannot be opened for writing\n", summary_name.c_str());
     return;

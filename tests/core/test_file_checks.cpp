@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,26 @@ TEST_F(FileChecks, OnlyRegularFilesAreReadableInputs) {
       {"dangling", false},   {"missing", false},      {"", false},       {"/dev/null", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_readable_file(c.path), c.readable) << c.path;
+}
+
+// The C library stops a name at its first NUL byte; a name holding one
+// would reach the file named by its start.
+TEST_F(FileChecks, ANameHoldingANulByteNamesNoFile) {
+  write_file("plain", "? 1 1 2\n1\n");
+  const std::string nul("plain\0tail", 10);
+  EXPECT_TRUE(is_file_name("plain"));
+  EXPECT_FALSE(is_file_name(nul));
+  EXPECT_FALSE(is_readable_file(nul));
+  EXPECT_EQ(open_readable_file(nul), nullptr);
+  EXPECT_FALSE(same_file(nul, "plain"));
+  errno = 0;
+  EXPECT_EQ(open_named_file(nul, "w"), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(read_file("plain"), "? 1 1 2\n1\n");
+  std::FILE* f = open_named_file("other", "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(file_exists("other"));
 }
 
 TEST_F(FileChecks, SameFileUnderEveryName) {

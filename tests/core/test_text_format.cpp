@@ -165,6 +165,30 @@ TEST_F(TextFormat, BlockReaderCountsBlocksAndLines) {
   EXPECT_EQ(qmat_entries(record), (std::vector<std::vector<int>>{{2}}));
 }
 
+TEST_F(TextFormat, BlockReaderPassesOverFieldsWithoutTables) {
+  // Blocks 2 and 4 have no field tables (6; 0, whose rows would not even
+  // read as digits below q); with other_q_ok each is reported by the flags
+  // and leaves the record and the field of block 1 (and 3) alone.
+  const std::string text = "? 1 2 3\n21\n? 2 2 6\n54\n11\n? 1 1 5\n4\n? 1 3 0\n999\n";
+  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  block_reader in{f};
+  in.other_q_ok = true;
+  qmat record;
+  struct seen_block {
+    int ordinal, other_q_size, field;
+    std::vector<std::vector<int>> entries;
+    bool operator==(const seen_block&) const = default;
+  };
+  std::vector<seen_block> seen;
+  while (read_next_qmat(in, record))
+    seen.push_back({in.blocks, in.other_q ? in.other_q_size : -1, field_q, qmat_entries(record)});
+  std::fclose(f);
+  EXPECT_EQ(seen, (std::vector<seen_block>{{1, -1, 3, {{2, 1}}},
+                                           {2, 6, 3, {{2, 1}}},
+                                           {3, -1, 5, {{4}}},
+                                           {4, 0, 5, {{4}}}}));
+}
+
 struct placed_fault {
   const char* what;
   std::string text;

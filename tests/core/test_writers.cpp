@@ -116,14 +116,55 @@ TEST_F(Writers, BlocksReadBackAsTheSameMatrix) {
       write_qmat(f, c, s.m, 12);
       write_qmat_ext(f, c, s.m, 13, "1124000727777607680000");
     });
-    const std::vector<qmat> back = read_qmat_blocks(text);
-    ASSERT_EQ(back.size(), 2u);
+    // The block after the information sets, each row with its " tt=" tail.
+    std::filesystem::remove("sets.txt");
+    write_infsets_and_mat("sets.txt", c, s.m, 14);
+    const std::vector<qmat> back = read_qmat_blocks(text + read_file("sets.txt"));
+    ASSERT_EQ(back.size(), 3u);
     for (const qmat& b : back) {
       EXPECT_EQ(b.q, s.q);
       EXPECT_EQ(qmat_entries(b), qmat_entries(c));
     }
     EXPECT_EQ(back[0].label, " 12 ");
     EXPECT_EQ(back[1].label, " 13 " + std::to_string(c.mcap) + " " + std::to_string(c.ncap) + "  ");
+  }
+}
+
+// The comma form takes entries of 10 and more over any q whose digits lie
+// below q (12 over GF(3), 10 and 11 over GF(2)). One character per entry
+// cannot carry them: a digit row "1100" would read back as 1, 1, 0, 0. Each
+// digit writer puts a row line holding such an entry in the comma form, so the
+// block reads back as it was read; the other rows keep their digits.
+TEST_F(Writers, EntriesOfTenAndMoreFromCommaRowsReadBackEqual) {
+  const std::vector<qmat> read =
+      read_qmat_blocks("? 2 3 2\n10,11,0,\n1,0,1,\n? 2 2 3\n0,12,\n1,2,\n");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(qmat_entries(read[0]), (std::vector<std::vector<int>>{{10, 11, 0}, {1, 0, 1}}));
+  EXPECT_EQ(written_by([&](std::FILE* f) { write_qmat(f, read[0], 2, 1); }),
+            "\n? 2 3 2 1 \n10,11,0,\n101\n");
+  for (const qmat& c : read) {
+    std::vector<std::vector<int>> transposed(static_cast<std::size_t>(c.n));
+    for (const std::vector<int>& row : qmat_entries(c))
+      for (std::size_t j = 0; j < row.size(); ++j) transposed[j].push_back(row[j]);
+    const std::string text = written_by([&](std::FILE* f) {
+      write_qmat(f, c, c.m, 1);
+      write_qmat_ext(f, c, c.m, 2, "1");
+      write_qmat_skip_zero_cols(f, c, c.m, 3);  // no zero column here
+      write_transposed_6(f, c, c.m, 4);
+    });
+    fs::remove("t.txt");
+    append_qmat_transposed("t.txt", c, c.m, 5);
+    if (c.q == 2) {  // these two always write q = 2
+      append_binary_mat_6("t.txt", c, c.m, 6);
+      append_qmat_binary("t.txt", c, c.m, 7, 8);
+    }
+    const std::vector<qmat> back = read_qmat_blocks(text + read_file("t.txt"));
+    ASSERT_EQ(back.size(), c.q == 2 ? 7u : 5u);
+    for (std::size_t b = 0; b < back.size(); ++b) {
+      SCOPED_TRACE(testing::Message() << "q=" << c.q << " block " << b + 1);
+      const bool turned = b == 3 || b == 4;
+      EXPECT_EQ(qmat_entries(back[b]), turned ? transposed : qmat_entries(c));
+    }
   }
 }
 

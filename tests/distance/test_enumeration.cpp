@@ -279,3 +279,46 @@ TEST_F(Enumeration, CostEstimate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The early GF(2) tables: every combination of at most t rows, by weight.
+TEST_F(Enumeration, EarlyTablesListEveryCombination) {
+  set_field(2);
+  std::mt19937 rng(8);
+  const Rows g0 = kodra_test::random_rows(5, 70, 2, 5, {}, rng());
+  early_gf2_tables& e = early_tables();
+  e.rows = 5;
+  e.words = 2;
+  e.set = 1;
+  for (int r = 1; r <= 5; ++r)
+    for (int p = 1; p <= 70; ++p)
+      if (g0[r - 1][p - 1]) e.gen_row(r)[1 + (p - 1) / 64] |= uint64_t{1} << ((p - 1) % 64);
+  qmat g;
+  kodra_test::load_rows(g, g0, 2);
+  infsettv.savewords = 0;
+  word_packing = 1;
+  rank_and_first_infset(g);  // shapes Aspec for n = 70, k[1] = 5
+  for (int w = 0; w <= 70; ++w) infsettv.Aspec[w] = 0;
+  infsettv.countmode = 1;
+  enum_combinations_iter_v0(5);
+  const std::vector<uint64_t> A = kodra_test::brute_spectrum(g0, 2);
+  for (int w = 1; w <= 70; ++w) EXPECT_EQ(infsettv.Aspec[w], A[w]) << w;
+  // The recursive form at depth 5 lists the same words.
+  for (int w = 0; w <= 70; ++w) infsettv.Aspec[w] = 0;
+  infsettv.found = 0;
+  infsettv.lcv[1] = 5;
+  enum_combinations_rec_v0(1, 1);
+  for (int w = 1; w <= 70; ++w) EXPECT_EQ(infsettv.Aspec[w], A[w]) << w;
+  // An outer step: base row := outer row 1 = generator row 2.
+  infsettv.countmode = 0;
+  infsettv.minwt = 70;
+  infsettv.stopw = 0;
+  xor_row_step_v0(1, 2);
+  EXPECT_EQ(e.inner_row(0)[1], e.gen_row(2)[1]);
+  int w2 = 0;
+  for (int p = 0; p < 70; ++p) w2 += g0[1][p];
+  EXPECT_EQ(infsettv.minwt, w2);
+}
+
+}  // namespace

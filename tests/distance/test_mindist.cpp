@@ -11,6 +11,7 @@
 #include "core/shared_state.h"
 #include "distance/dist.h"
 #include "support/code_families.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -236,6 +237,39 @@ TEST_F(Distance, LowWordOutsideThePartialSet) {
       }
     }
   }
+}
+
+// The forms no program takes: the stepwise driver, the integer plan, the
+// spectrum self check.
+TEST_F(Distance, UnusedForms) {
+  const scratch_dir dir = enter_scratch_dir();  // the self check writes "RES"
+  std::mt19937 rng(17);
+  for (int q : {2, 3, 5}) {
+    for (mode m : {kModes[0], kModes[2]}) {
+      use_mode(q, m);
+      const Rows g0 = kodra_test::random_rows(5, 17, q, 5, {}, rng());
+      const std::vector<uint64_t> A = kodra_test::brute_spectrum(g0, q);
+      const int d = kodra_test::least_weight(A);
+      qmat g;
+      kodra_test::load_rows(g, g0, q);
+      infsettv.step = 2;
+      EXPECT_EQ(mindist_stepwise(g), d) << mode_name(q, m);
+      enumerate_to_weight_intcost(g, d + 1);
+      EXPECT_EQ(static_cast<uint64_t>(infsettv.nwords), (A[d] + A[d + 1]) / (q - 1)) << mode_name(q, m);
+      count_codewords_weight(g, d + 1, 0);
+      testing::internal::CaptureStdout();
+      spectrum_selfcheck(g);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "SpecOK \n");
+      // A wrong count is reported.
+      count_codewords_weight(g, d + 1, 0);
+      infsettv.Aspec[d] += 1;
+      testing::internal::CaptureStdout();
+      spectrum_selfcheck(g);
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("ERRORSpec " + std::to_string(d) + " "), std::string::npos) << out;
+    }
+  }
+  leave_scratch_dir(dir);
 }
 
 }  // namespace

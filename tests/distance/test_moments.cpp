@@ -304,6 +304,46 @@ TEST_F(ExamRun, StopsAtTheFirstPowerThatPassesAndWritesItsSums) {
   }
 }
 
+TEST_F(ExamRun, DumpsOfTwoSmallCodesWorkedByHand) {
+  // The ternary [3,2] code 101/011: its columns are the points (1,0), (0,1),
+  // (1,1) of PG(1,3), rows 4, 1, 2 of the numbering. Transformed, row u
+  // counts the points v with u.v = 0, 1, 2. s(u) = 0, -3, 0, 0, so only row
+  // 2 carries s^2 = 9, whose transform sits at u.(1,1) = 1, 2, 0, 1; the sums
+  // are -9, -9, 18, -9, and with c = 3 * 2 no row has s + 36 = 0: r = 2
+  // passes.
+  //
+  // The binary [1,1] code: one point, s = -1 and c = 1. At r = 2 the sum -1
+  // meets -c^2 and fails; at r = 3 the table holds -1, its sum is 1 and the
+  // run stops.
+  write_file("EXAM", "? 2 3 3\n101\n011\n? 1 1 2\n1\n");
+  ::testing::internal::CaptureStdout();
+  run_exam_experiment();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "\nStart 1\nFINISH 1\nStart 3\n\nStart 1\nFINISH 1\nStart 3\n");
+  const std::string res = read_file("RES");
+  const std::string ternary =
+      " TT 33\n 0 1 0 I  0 1 0 I  0 0 0 I  0 1 0 I "
+      " JJ 33\n 1 2 0 I  0 2 1 I  1 1 1 I  1 2 0 I "
+      " J i=2\n 1 2 0 I  0 2 1 I  1 1 1 I  1 2 0 I  \n"
+      "\n AA i=2\n A 0 A 9 A 0 A 0"
+      "\n F i= 2\n 0 0 0 I  0 9 0 I  0 0 0 I  0 0 0 I "
+      "\n T i=2\n 0 9 0 I  0 0 9 I  9 0 0 I  0 9 0 I "
+      "\n YY i=2\n y -9 y -9 y 18 y -9"
+      "\n r=2\n H -9 H -9 H 18 H -9";
+  const std::string binary =
+      " TT 33\n 0 1 I  JJ 33\n 0 1 I "
+      " J i=2\n 0 1 I  \n\n AA i=2\n A 1\n F i= 2\n 0 1 I \n T i=2\n 0 1 I \n YY i=2\n y -1"
+      " J i=3\n 0 1 I  \n\n AA i=3\n A -1\n F i= 3\n 0 -1 I \n T i=3\n 0 -1 I \n YY i=3\n y 1"
+      "\n r=3\n H 1";
+  const std::size_t second = res.find(" information sets:", 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string first_part = res.substr(0, second);
+  const std::string second_part = res.substr(second);
+  EXPECT_EQ(first_part.substr(first_part.find(" TT ")), ternary);
+  EXPECT_EQ(second_part.substr(second_part.find(" TT ")), binary);
+  EXPECT_EQ(first_part.rfind(" information sets:\n  1 2 3\n\n? 2 3 3 1 \n101 tt= 2  ", 0), 0u);
+}
+
 TEST_F(ExamRun, MissingExamGivesAMessage) {
   ::testing::internal::CaptureStdout();
   run_exam_experiment();

@@ -41,6 +41,18 @@ TEST_F(WeightsHandlers, DistanceFilterKeepsTheCodesWithALightWord) {
   EXPECT_EQ(count_of(out, "\n? 1 5 2 3 \n"), 1);
 }
 
+TEST_F(WeightsHandlers, BlocksWithEntriesOutsideTheFieldAreSkipped) {
+  // The comma form lets 12 through over GF(11): the block is named and
+  // skipped, and the next block keeps its ordinal.
+  write_file("codes", "\n? 1 3 11\n1,12,3,\n\n? 1 5 2\n11111\n");
+  ::testing::internal::CaptureStdout();
+  run_filter_by_distance("codes", 5);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find(" Code 1 has an entry outside 0..10 and is skipped\n"), std::string::npos) << console;
+  const std::string out = read_file("codesr");
+  EXPECT_EQ(count_of(out, "\n? 1 5 2 2 \n"), 1) << out;
+}
+
 // The "w ^ c" pairs after `marker`.
 std::map<int, long long> pairs_after(const std::string& text, const std::string& marker) {
   std::map<int, long long> pairs;

@@ -143,6 +143,17 @@ std::vector<hostile_case> cases() {
                    std::string::npos);
        }});
 
+  // A header that promises far more than the file holds costs no memory:
+  // the rows are checked as they come, so the fault of the first row is
+  // named (before, two row buffers of 2^30 bytes were taken first and the
+  // run ended as out of memory).
+  c.push_back({"a 22-byte file whose header promises 1 x 1073741824 entries, read in 256 MB",
+               with_exam("? 1 1073741824 2\n0101\n"), "2\n10\n",
+               {" Matrix block 1 at line 1: row 1 has 4 characters, fewer than 1073741824\n",
+                "ERROR"},
+               {"END; ALL NONEQU"}, 1, {"EXAM"}, 256 * kMiB, true,
+               "!\\(\\(48<=ch\\[i\\]\\)&&\\(48\\+q-1>=ch\\[i\\]\\)\\)"});
+
   // ---- Inputs that are no regular readable file ----
   const std::string missing_exam = "File with name RES_DIR0/EXAM do not exist";
   c.push_back({"RES_DIR0/EXAM is a folder",

@@ -60,6 +60,30 @@ const std::string weights =
     "    11. Exit \n"
     "    Choose:";
 
+// The generation menu with the default settings of a first visit.
+const std::string generation =
+    "\n"
+    "\t Generating  Linear Codes (GENERATION v1.0 Kodra first module)\n"
+    "\n\n"
+    "\t Field: q<8 ; Maximal lenght  64      Maximal dimension 120,\n"
+    "\n"
+    " \t\tGenerate [8,3,2;5]  Linear codes\n"
+    " \t\tWith weights:\n"
+    " wt1= 2, wt2= 3, wt3= 4, wt4= 5, wt5= 6, wt6= 7, wt7= 8,"
+    "\n \t\t Proportional columns:\n"
+    " d2->320, d3->320,"
+    "\n\n\n"
+    "\t1. Start\n"
+    "\t2. Change input parameters\n"
+    "\t3. Restriction on weights\n"
+    "\t4. Restriction on proportional coordinates\n"
+    "\t5. Dual distance 0\n"
+    "\t6. Brute generation \n"
+    "\t7. About Kodra\n"
+    "\t8. Check isoduality \n"
+    "\t9. Exit \n"
+    "\tChoose:";
+
 const std::string end_of_input = "\n End of input\n";
 
 struct Launcher : ::testing::Test {
@@ -85,10 +109,12 @@ TEST_F(Launcher, ExitAndChoicesOutsideTheMenu) {
   EXPECT_EQ(r.out, want);
 }
 
-TEST_F(Launcher, GenerationIsAnnouncedAsNotBuilt) {
-  const run_result r = run("3\n4\n");
+TEST_F(Launcher, GenerationMenuAndBack) {
+  const run_result r = run("3\n9\n4\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, launcher + " The generation program is not built yet\n" + launcher);
+  EXPECT_EQ(r.out, launcher + generation + launcher);
+  EXPECT_TRUE(std::filesystem::is_directory(at("RES_DIR")));
+  EXPECT_TRUE(file_exists(at("settings")));
 }
 
 TEST_F(Launcher, EachVisitShowsTheProgramsOwnFolder) {
@@ -108,6 +134,8 @@ TEST_F(Launcher, EndOfInputAtEveryMenuEndsWithStatusZero) {
       {"1\n", launcher + equivalence},
       {"2\n", launcher + weights},
       {"2\n11\n", launcher + weights + launcher},
+      // The generation menu takes the end of the input as its Exit item.
+      {"3\n", launcher + generation + launcher},
       {"2\n11\n1\n10\n2\n", launcher + weights + launcher + equivalence + launcher + weights},
   };
   for (const visit& c : cases) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_run_output.h"
 #include "support/run_binary.h"
 #include "support/structures.h"
 
@@ -70,19 +71,10 @@ Results parse_results(const std::string& text) {
       }
       r.blocks[number] = M;
     } else if (line.find(" from input file  equivalent to ->> ") != std::string::npos) {
-      Equivalence e;
-      if (std::sscanf(line.c_str(), " %d from input file  equivalent to ->> %d from output file TR -%d",
-                      &e.input, &e.output, &e.tr) != 3)
-        return r;
-      std::string head, pairs;
-      if (!std::getline(in, head) || head != " PERM COL" || !std::getline(in, pairs)) return r;
-      std::istringstream p(pairs);
-      int c = 0, d = 0;
-      std::string arrow, semicolon;
-      while (p >> c >> arrow >> d >> semicolon) {
-        if (arrow != "->" || semicolon != ";") return r;
-        e.map[c] = d;
-      }
+      kodra_test::equivalence_line read;
+      if (!kodra_test::read_equivalence_line(in, line, read)) return r;
+      Equivalence e{read.input, read.output, read.tr, {}};
+      for (std::size_t c = 0; c < read.map.size(); ++c) e.map[static_cast<int>(c) + 1] = read.map[c];
       r.equivalences.push_back(e);
     } else if (line.rfind("END; ALL NONEQU ", 0) == 0) {
       r.nonequ = std::stoi(line.substr(16));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/run_binary.h"
@@ -176,15 +177,40 @@ TEST_F(MenuRun, RandomCodesWithAnUnsupportedFieldWriteNothingAndNoOk) {
   EXPECT_FALSE(file_exists(at("RES_DIR0/EXAM")));
 }
 
-TEST_F(MenuRun, ItemsNotBuiltYetReturnToTheMenu) {
-  // Each prints its own echo, then one line, then the menu again.
+TEST_F(MenuRun, RandomCodesAfterAWordAmongTheNumbersWriteNothing) {
+  // The defaults (40 20 2 30) or the values read before the word would
+  // replace the input file.
+  for (const char* input : {"6\n10 3 x 4\n10\n", "7\nten\n10\n"}) {
+    const run_result r = run(input);
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_EQ(r.out, start_menu + " Enter n k q num  Not four numbers; no file written\n" + start_menu)
+        << input;
+    EXPECT_FALSE(file_exists(at("RES_DIR0/EXAM"))) << input;
+  }
+}
+
+TEST_F(MenuRun, RunItemsOnAnEmptyInputReturnToTheMenu) {
+  // Each prints its own echo, then the lines of a run over no block, then
+  // the menu again; no item is left that is "not built yet".
+  std::filesystem::create_directory(at("RES_DIR0"));
+  write_file(at("RES_DIR0/EXAM"), "no block here\n");
+  const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n";
+  const std::string start = "== Start: " + stamp;
+  const std::string end = "== End: " + stamp;
+  const std::string elapsed = "==  Elapsed time: [0-9]+\\.[0-9]{2}s";
   struct Case {
-    std::string choice, echo;
+    std::string choice, echo, lines;  // lines: a regex
   };
-  for (const Case& c : {Case{"1", ""}, Case{"33", " Geometry matrices\n"},
-                        Case{"34", " Canonical form\n"}, Case{"101", ""},
-                        Case{"111", " Calculate inequivalent matricescirc\n"},
-                        Case{"333", "Calculate inequivalent codes "}}) {
+  for (const Case& c : {
+           Case{"1", "", "END; ALL NONEQU 0\n==  Elapsed EQU time: [0-9]+\\.[0-9]{2}s     \n"},
+           Case{"33", " Geometry matrices\n",
+                start + "0  ne=0\n" + end + elapsed + "  WRONg 0 alllpg 0 numpr 0  allaut 0\n"},
+           Case{"34", " Canonical form\n", start + end + elapsed + "\n"},
+           Case{"101", "", "END; ALL NONEQU 0\n==  Elapsed EQU time: [0-9]+\\.[0-9]{2}s     \n"},
+           Case{"111", " Calculate inequivalent matricescirc\n",
+                start + "0  ne=0\n0  ne=0\n" + end + elapsed + "     \nokb\nokend\n"},
+           Case{"333", "Calculate inequivalent codes ",
+                start + "0  ne=0\n" + end + elapsed + "     \n"}}) {
     const run_result r = run(c.choice + "\n10\n");
     EXPECT_EQ(r.status, 0) << c.choice;
     ASSERT_EQ(r.out.substr(0, start_menu.size() + c.echo.size()), start_menu + c.echo)
@@ -192,9 +218,8 @@ TEST_F(MenuRun, ItemsNotBuiltYetReturnToTheMenu) {
     const std::string rest = r.out.substr(start_menu.size() + c.echo.size());
     ASSERT_GE(rest.size(), start_menu.size());
     EXPECT_EQ(rest.substr(rest.size() - start_menu.size()), start_menu) << c.choice;
-    const std::string line = rest.substr(0, rest.size() - start_menu.size());
-    EXPECT_NE(line.find("not built yet\n"), std::string::npos) << c.choice << ": " << line;
-    EXPECT_EQ(count(line, "\n"), 1) << c.choice << ": " << line;
+    const std::string lines = rest.substr(0, rest.size() - start_menu.size());
+    EXPECT_TRUE(std::regex_match(lines, std::regex(c.lines))) << c.choice << ": " << lines;
   }
 }
 

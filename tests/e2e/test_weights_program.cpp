@@ -337,6 +337,15 @@ TEST_F(WeightsProgram, RandomCodesReplaceTheInputAndAreChecked) {
   const run_result refused = run_item("10\n12 6 6 5\n");
   EXPECT_EQ(read_file(at("RES_DIR/EXAM")), famous_file());
   EXPECT_NE(refused.out.find(" Enter n k q num "), std::string::npos);
+  // A word among the numbers: nothing is written, not even with the values
+  // read before it or the defaults.
+  for (const char* item : {"10\n12 six 3 5\n", "9\nx\n"}) {
+    const run_result slip = run_item(item);
+    EXPECT_NE(slip.out.find(" Enter n k q num  Not four numbers; no file written\n"),
+              std::string::npos)
+        << item;
+    EXPECT_EQ(read_file(at("RES_DIR/EXAM")), famous_file()) << item;
+  }
   // Five systematic [12,6] codes over GF(3): 3^6 - 1 non-zero codewords each.
   run_item("10\n12 6 3 5\n1\n");
   std::vector<Spectrum> got = spectra_after(output(), " Weight spectrum: \n", "^");

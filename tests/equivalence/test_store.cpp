@@ -312,6 +312,28 @@ TEST_F(StoreTest, FormsDifferingInOneFieldAreDifferent) {
   invt_on = 0;
 }
 
+// Codes over different fields are never equivalent: the same form stored for
+// another field is new; for its own field it is found. A reset forgets the
+// fields with the records.
+TEST_F(StoreTest, FormsOfDifferentFieldsAreDifferent) {
+  open_store(1, 1);
+  set_form({"110", "011"});
+  form_field = 3;
+  EXPECT_EQ(store(), 1);
+  form_field = 5;
+  EXPECT_EQ(store(), 1);
+  form_field = 3;
+  EXPECT_EQ(store(), 0);
+  EXPECT_EQ(stored_number, 1);
+  form_field = 5;
+  EXPECT_EQ(store(), 0);
+  EXPECT_EQ(stored_number, 2);
+  form_store_reopen();
+  form_field = 0;
+  EXPECT_EQ(store(), 1);
+  EXPECT_EQ(store(), 0);
+}
+
 TEST_F(StoreTest, ResetRestartsNumbering) {
   open_store(11, 30000);
   set_form({"1"});

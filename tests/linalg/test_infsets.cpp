@@ -25,7 +25,8 @@ namespace {
 using kodra_test::Rows;
 using Sets = std::vector<std::vector<int>>;
 
-// Exchanges append their trace to RES in the current folder.
+// With the trace on, exchanges append it to RES in the current folder: the
+// tests read it to see which exchanges were made.
 class Infsets : public scratch_dir_test {
  protected:
   static void SetUpTestSuite() { init_globals(); }
@@ -33,8 +34,27 @@ class Infsets : public scratch_dir_test {
     scratch_dir_test::SetUp();
     word_packing = 0;
     infsettv.savewords = 0;
+    exchange_trace = true;
+  }
+  void TearDown() override {
+    exchange_trace = false;
+    scratch_dir_test::TearDown();
   }
 };
+
+TEST(ExchangeTrace, OffByDefault) {
+  const scratch_dir dir = enter_scratch_dir();
+  init_globals();
+  word_packing = 0;
+  set_field(2);
+  qmat G;
+  // The same code as ExchangeDropsTheLastSet: one exchange is made.
+  kodra_test::load_rows(G, {{1, 0, 0, 0, 0, 0}, {1, 0, 1, 1, 1, 1}, {0, 1, 1, 0, 0, 0}}, 2);
+  disjoint_infsets(G);
+  EXPECT_EQ(infsettv.b, 3);
+  EXPECT_FALSE(std::ifstream("RES").good());
+  leave_scratch_dir(dir);
+}
 
 Sets sets_of_infsettv() {
   Sets sets;

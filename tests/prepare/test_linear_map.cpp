@@ -14,6 +14,10 @@
 #include "core/field.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "linalg/rank.h"
+#include "prepare/word_sources.h"
+#include "support/code_families.h"
+#include "support/gf_linear.h"
 #include "prepare/linear_map.h"
 #include "support/equivalent_codes.h"
 
@@ -195,6 +199,85 @@ TEST_F(LinearMap, MonomialAutomorphismsPass) {
       EXPECT_EQ(verify(pts, square, k, q), 1);
       EXPECT_EQ(verify(pts, identity(pts.size()), k, q), 1);
     }
+  }
+}
+
+// The conic {(1, t, t^2)} + (0, 0, 1) of PG(2, q): an [q+1, 3, q-1] code.
+Mat conic_generator(int q) {
+  Mat G(3, Vec(static_cast<std::size_t>(q) + 1, 0));
+  for (int t = 0; t < q; ++t) {
+    G[0][static_cast<std::size_t>(t)] = 1;
+    G[1][static_cast<std::size_t>(t)] = t;
+    G[2][static_cast<std::size_t>(t)] = gf_mul[t][t];
+  }
+  G[2][static_cast<std::size_t>(q)] = 1;
+  return G;
+}
+
+// The group the canonical search finds on the real form of a projective code
+// consists of monomial automorphisms; each generator, read as a permutation
+// of the coordinates (the 2(q-1) columns of a coordinate move as one block),
+// permutes the code's points by a linear map.
+TEST_F(LinearMap, GeneratorsOfTheRealFormPass) {
+  struct named {
+    const char* name;
+    int q;
+    Mat G;
+  };
+  ASSERT_TRUE(set_field(5));
+  const Mat conic5 = conic_generator(5);
+  ASSERT_TRUE(set_field(7));
+  const Mat conic7 = conic_generator(7);
+  const std::vector<named> codes = {{"tetracode", 3, kodra_test::tetracode_generator()},
+                                    {"ternary Golay 11", 3, kodra_test::ternary_golay11_generator()},
+                                    {"conic over GF(5)", 5, conic5},
+                                    {"conic over GF(7)", 7, conic7}};
+  for (const named& c : codes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(set_field(c.q));
+    qmat G, S, byte_basis;
+    wmat packed_basis;
+    kodra_test::load_rows(G, c.G, c.q);
+    const int k = qmat_systematic(S, G);
+    S.m = k;
+    const int n = S.n;
+    const uint8_t packed = c.q <= 4 ? 1 : 0;
+    real_aut_mode = 1;
+    word_packing = packed;
+    pair_invariant_option = packed;
+    invt_on = packed;
+    prepare_by_infoset_words(S, byte_basis, packed_basis);
+    mat_canonize(invt_on);
+    invt_on = 0;
+    word_packing = 0;
+    pair_invariant_option = 0;
+    ASSERT_GT(ngens, 0);
+    const int w = 2 * (c.q - 1);
+    ASSERT_EQ(mat.n, w * n);
+    std::vector<Perm> perms;
+    for (int u = 1; u <= ngens; ++u) {
+      Perm perm(static_cast<std::size_t>(n) + 1, 0);
+      for (int j = 1; j <= n; ++j) perm[static_cast<std::size_t>(j)] = (col_gens[u].a[(j - 1) * w + 1] - 1) / w + 1;
+      Perm sorted(perm.begin() + 1, perm.end());
+      std::sort(sorted.begin(), sorted.end());
+      const Perm id = identity(static_cast<std::size_t>(n));
+      ASSERT_EQ(sorted, Perm(id.begin() + 1, id.end()));
+      perms.push_back(perm);
+    }
+    // The points of the code: the columns of its systematic form, so that the
+    // first k are the unit vectors.
+    std::vector<Vec> pts;
+    for (int j = 1; j <= n; ++j) {
+      Vec x(static_cast<std::size_t>(k));
+      for (int r = 1; r <= k; ++r) x[static_cast<std::size_t>(r - 1)] = S.a[r][j];
+      pts.push_back(normalise(x));
+    }
+    int moved = 0;
+    for (const Perm& perm : perms) {
+      EXPECT_EQ(verify(pts, perm, k, c.q), 1);
+      if (perm != identity(static_cast<std::size_t>(n))) ++moved;
+    }
+    EXPECT_GT(moved, 0);
   }
 }
 

@@ -181,6 +181,30 @@ TEST_F(Collect, DialogsAskAgainUntilTheMergeIsComplete) {
   EXPECT_EQ(read_file("allt"), table_text({{0, " 0  1   5  "}, {3, " 3  5   5  "}}));
 }
 
+// A typed name may hold a NUL byte. The C library would open only the part
+// before it: a stem "run\0x" made every part path "run", an existing file,
+// so a dialog asked for 71159159 parts read that one file for hours. Such a
+// name names no file: the part is missing, the output is not created.
+TEST_F(Collect, NamesHoldingANulByteNameNoFile) {
+  write_three_result_parts();
+  write_file("run", "not a part\n");
+  const std::string stem("run\0x", 5);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(merge_run_dirs(stem, "res", 71159159), 5);
+  EXPECT_EQ(merge_run_tables(stem, "res", 71159159), 5);
+  fs::remove("allres");
+  EXPECT_EQ(merge_run_dirs("run", std::string("res\0y", 5), 3), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(file_exists("allres"));
+
+  write_file("s", "? 1 2 2\n01\n");
+  ::testing::internal::CaptureStdout();
+  split_matrix_file(std::string("s\0z", 3));
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("do not exist"), std::string::npos);
+  EXPECT_FALSE(file_exists("2_1.rrr"));
+  EXPECT_FALSE(file_exists("sALL"));
+}
+
 std::string digit_rows(int m, int n, char digit) {
   std::string rows;
   for (int i = 0; i < m; ++i) rows += std::string(static_cast<std::size_t>(n), digit) + "\n";

@@ -26,11 +26,12 @@ TEST_F(LauncherEntry, PreparesOneSmallStoreTableAndDropsAddedInvariants) {
 }
 
 TEST_F(LauncherEntry, StartSwitchRunsTheGenerationProgramFirst) {
-  feed_stdin("4\n");
+  feed_stdin("9\n4\n");
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(launcher_menu(1), 4);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.find(" The generation program is not built yet\n"), 0u);
+  EXPECT_EQ(out.find("\n\t Generating  Linear Codes (GENERATION v1.0 Kodra first module)\n"), 0u);
+  EXPECT_NE(out.find("\t\t\t Linear Codes manipulator Kodra \n"), std::string::npos);
 }
 
 }  // namespace

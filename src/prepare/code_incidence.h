@@ -1,0 +1,145 @@
+// The incidence matrix of a code: the selected codewords turned into the 0/1
+// matrix `mat` that the canonical search labels, with a class value on every
+// column.
+//
+// Row and column permutations of `mat` stand for permuting the words and the
+// coordinates; permutations inside the block of columns of a coordinate stand
+// for scalars (every non-zero entry becomes a permutation block), and the tie
+// rows (pair and triple rows, or the structure rows of the field blocks) bind
+// the columns of one coordinate or word together.
+//
+// Selected words: for q <= 4 the rows 1..codeword_store.m of `codeword_store`
+// whose mark (plane b word -1) is not 0, in row order; for q >= 5 every row
+// of `dmatq`. Class value of a selected packed word w:
+//   cv(w) = (pair invariant + 10 * weight) mod 1111
+// from its row header (plane a words -1 and 0). q and n are those of the
+// current generator matrix mata[1].
+//
+// Layouts (S selected words, n coordinates):
+//   normal, q = 2:  S >= n: S x n, words on the rows (tr_flag 0); else the
+//                   transpose n x S (tr_flag 1). Every normal layout keeps
+//                   the words on the rows when S = 0 (normal_words_on_rows).
+//   normal, q = 3, 4: blocks of (q-1) x (q-1) per (word, coordinate) and one
+//                   tie row per coordinate (S >= n, and always for q = 4;
+//                   tr_flag 0) or per word (q = 3, S < n, tr_flag 1); then one
+//                   marker column (see `marker_cols`) with a 1 in every tie
+//                   row, so that a tie row never has the shape of a word row
+//                   of weight q-1 or a coordinate row met by q-1 words.
+//   normal, q >= 5: the field-block layouts (prime: link and element
+//                   columns; extension: element columns only), words on the
+//                   rows when n < S, else coordinates (tr_flag 1); the
+//                   extension layout with the coordinates on the rows adds
+//                   the rows and columns that make all words take one field
+//                   automorphism (see field_blocks.cpp).
+//   real, q = 2:    S x n, words on the rows, whatever S and n.
+//   real, q >= 3:   the prime field-block layout with words on the rows.
+//
+// Over GF(p^m), m > 1, the columns of a unit admit x -> c x^(p^i) with c
+// and i chosen unit by unit. With the coordinates as units such a map takes
+// the code (the additive span of the selected words and their multiples)
+// onto the other code, so the i differ only between direct summands. With
+// the words as units it takes only the multiset of coordinate vectors of one
+// word matrix onto the other's, and the span of those vectors may split over
+// the words although the code does not split: without a tie of the i
+// inequivalent codes would be identified and groups inflated. GF(4), whose
+// units are tied by tie rows, keeps its words on the rows for that reason.
+//
+// Column values (invcolval) before the closing rule: tr_flag 0 (columns are
+// coordinates or their blocks): the sum of cv over the words that meet the
+// coordinate; tr_flag 1: weight(w) * cv(w) on the columns of word w; real
+// form for q = 3, 4: (q-1) times the coordinate sum on all 2(q-1) columns of
+// the coordinate; the field-block layouts of q >= 5 carry none. The marker
+// column gets the largest value + 1. Sums are taken modulo 2^32.
+#pragma once
+
+#include <cstdint>
+
+#include "core/records.h"
+
+namespace kodra {
+
+// ---- Size of the matrix before it is built ----
+
+// Columns of `mat` for a code of length n over q with S selected words, in
+// the normal (real == 0) or the real-automorphism form.
+int64_t incidence_columns(int q, int n, int64_t S, int real);
+// The orientation of the normal form for S selected words and n
+// coordinates: the words on the rows (tr_flag 0) when S >= n for q <= 4, when
+// S > n for q >= 5, always over GF(4), and always when no word is selected
+// (the zero code): the coordinates as rows of a matrix without columns would
+// keep only a number of rows, which the zero codes of other lengths over
+// other fields share.
+bool normal_words_on_rows(int q, int64_t S, int64_t n);
+// The largest of these over every S. A code for which it is below MAXH never
+// overruns the per-column arrays of `invt`, whatever words are selected.
+int64_t incidence_columns_bound(int q, int n, int real);
+
+// The check of one code block of a run before its words are selected: true
+// when its incidence matrix stays below MAXH columns in the form `real`.
+// Otherwise the console gets " Code %d needs %lld columns in its incidence
+// matrix (limit %d) and is skipped\n" with the code's number field and the
+// caller skips the block without counting it.
+bool code_incidence_fits(const qmat& code, int real);
+
+// ---- Builders ----
+
+// The form chosen by real_aut_mode (0 normal, else real automorphism);
+// `mat.k` is left to the word sources. A matrix of MAXH columns or more ends
+// the run with the assertion report "(MAXH-1)<mat.n" (unit distw): callers
+// check incidence_columns_bound first.
+void build_code_incidence();
+// The normal form: q < 5 to incidence_from_selected_words, else
+// incidence_from_words_q_ge5.
+void incidence_dispatch();
+// The normal-form layouts for q = 2, 3, 4 and their closing rule.
+void incidence_from_selected_words();
+
+// Block of entry e (0..2, 0..3; others write nothing) at row block a and
+// column block b, every entry written; then cv is added to the block's first
+// column value and copied to its other columns.
+//   q = 3: 0 = 00/00, 1 = 01/10, 2 = 10/01
+//   q = 4: 0 = zeros, 1 = 001/100/010, 2 = 100/010/001, 3 = 010/001/100
+void mat_put_block_ternary(int32_t a, int32_t b, int8_t e, int32_t cv);
+void mat_put_block_quaternary(int32_t a, int32_t b, int8_t e, int32_t cv);
+// mat.m += 1; the new row cleared over mat.n columns, with ones in columns
+// 2a-1, 2a (pair) or 3a-2..3a (triple).
+void mat_append_pair_row(int32_t a);
+void mat_append_triple_row(int32_t a);
+
+// ---- Field-block layouts (from the byte rows of dmatq) ----
+
+// Normal form, q >= 5: prime q (charq[q] == q) clears invcolval[1..2(q-1)n]
+// and runs mat_build_prime_b, other q run mat_build_ext; then the closing
+// rule.
+void incidence_from_words_q_ge5();
+// Real-automorphism form, q >= 3: clears invcolval[1..2(q-1)n] when q > 4
+// (for q = 3, 4 the values of the word pass stay), mat_build_prime, then the
+// closing rule.
+void incidence_general_q();
+
+// Prime layout, words on the rows (tr_flag 0): ((q-1)S + 2(q-1)n) x 2(q-1)n;
+// invt.n := mat.n, pointnum cleared, invcolval left as the caller set it.
+void mat_build_prime();
+// Prime layout of the normal form: words on the rows when n < S or S = 0
+// (invt.n set, invcolval and pointnum cleared), else coordinates on the rows
+// with one unit per word (tr_flag 1; invt left alone).
+void mat_build_prime_b();
+// Extension layout of the normal form, (q-1) columns per unit, same
+// orientation rule; invt.n set, invcolval and pointnum cleared. With the
+// coordinates on the rows, (q-1) m S rows and m marker columns follow that
+// tie the field automorphisms of the S word units (q = p^m); the marker
+// columns get the value 1.
+void mat_build_ext();
+
+// Block of the non-zero entry e at row block a, unit b: row t (0..q-2) of
+// the block has its one in element column (log e + t) mod (q-1) of the unit
+// (prime: unit columns q..2q-2 after q-1 link columns; extension: columns
+// 1..q-1). e <= 0 or q < 2 writes nothing.
+void mat_put_block_prime(int32_t a, int32_t b, int32_t e, int32_t q);
+void mat_put_block_ext(int32_t a, int32_t b, int32_t e, int32_t q);
+// The 2(q-1) structure rows of units 1..C after R(q-1) block rows, copied
+// from gf_struct (prime: all 2(q-1) columns; extension: the element columns).
+void mat_put_field_rows(int32_t C, int32_t R, int32_t q);
+void mat_put_field_rows_ext(int32_t C, int32_t R, int32_t q);
+
+}  // namespace kodra

@@ -1,0 +1,208 @@
+// Field-block layouts of the incidence matrix: every non-zero entry becomes
+// the (q-1) x (q-1) permutation block of its multiples, and every column unit
+// gets the structure rows of gf_struct, which tie its columns together so that
+// only the field's multiplications (and, over GF(p^m), its automorphisms)
+// move them.
+#include <algorithm>
+
+#include "core/field.h"
+#include "core/infset.h"
+#include "core/shared_state.h"
+#include "prepare/code_incidence.h"
+#include "prepare/incidence.h"
+
+namespace kodra {
+
+namespace {
+
+// Shapes `mat` to rows x columns over q with every entry 0.
+void shape_cleared(int32_t rows, int32_t columns, int32_t q) {
+  qmat_init(mat, rows, columns, q);
+  for (int32_t i = 1; i <= rows; ++i) std::fill(mat.a[i] + 1, mat.a[i] + 1 + columns, uint8_t{0});
+}
+
+void clear_from_one(int32_t* a, int32_t count) { std::fill(a + 1, a + 1 + count, 0); }
+
+// The word-on-rows or coordinate-on-rows blocks of dmatq (units of `width`
+// columns per word or coordinate) and the structure rows of every unit.
+// `put` writes one block, `tail` the structure rows.
+template <class PutBlock, class PutTail>
+void lay_units(bool words_on_rows, int32_t q, PutBlock put, PutTail tail) {
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  if (words_on_rows) {
+    for (int32_t i = 1; i <= S; ++i)
+      for (int32_t j = 1; j <= n; ++j) put(i, j, dmatq.a[i][j], q);
+    tail(n, S, q);
+  } else {
+    for (int32_t i = 1; i <= n; ++i)
+      for (int32_t j = 1; j <= S; ++j) put(i, j, dmatq.a[j][i], q);
+    tail(S, n, q);
+  }
+}
+
+// Rows and columns of a field-block layout with R row blocks and C units of
+// `width` columns each, and `extra_rows` rows and `extra_columns` columns
+// after them.
+void shape_layout(int32_t R, int32_t C, int32_t width, int32_t q, int32_t extra_rows = 0,
+                  int32_t extra_columns = 0) {
+  shape_cleared((q - 1) * R + 2 * (q - 1) * C + extra_rows, width * C + extra_columns, q);
+}
+
+// invt describes the columns of `mat`, with no values and no point numbers.
+void layout_values_cleared() {
+  invt.n = mat.n;
+  clear_from_one(invt.invcolval, mat.n);
+  clear_from_one(invt.pointnum, mat.n);
+}
+
+// Degree m of GF(q) = GF(p^m) over its prime field.
+int32_t field_degree(int32_t q) {
+  const int32_t p = charq[q];
+  if (p < 2) return 1;
+  int32_t m = 0;
+  for (int32_t t = 1; t < q; t *= p) ++m;
+  return m;
+}
+
+// The rows that make the words of the extension layout with the words as
+// units (coordinates on the rows) take one field automorphism together.
+// Within a unit its structure rows leave exactly the maps s -> a + p^i s of
+// its element columns (s the logarithm of the element), a and i chosen unit
+// by unit; with i free in every unit, inequivalent codes whose word matrices
+// differ by a field automorphism on some words only would be identified.
+// So one column F_j per power p^j (j = 0..m-1) after the units, and for every
+// unit, element column s and power p^j a row with ones in the element
+// columns s and s + p^j (mod q-1) of the unit and in F_j: a map with
+// exponent p^i sends the rows of difference p^j to those of difference
+// p^(i+j), hence F_j to F_(j+i), the same shift for every unit (no sum of
+// two powers p^a + p^b is 0 mod q-1 for q >= 8, so a difference is never
+// read backwards; over GF(4) 2 = -1, and that field keeps its words on the
+// rows instead). The F columns get a value of their own and are marker
+// columns: left out of the printed generators and orbits.
+void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
+  const int32_t e = q - 1;
+  const int32_t m = field_degree(q);
+  const int32_t first_f = e * units + 1;
+  int32_t row = first_row;
+  for (int32_t c = 1; c <= units; ++c)
+    for (int32_t s = 0; s < e; ++s) {
+      int32_t power = 1;
+      for (int32_t j = 0; j < m; ++j, power *= charq[q]) {
+        uint8_t* r = mat.a[row++];
+        r[(c - 1) * e + 1 + s] = 1;
+        r[(c - 1) * e + 1 + (s + power) % e] = 1;
+        r[first_f + j] = 1;
+      }
+    }
+  for (int32_t j = 0; j < m; ++j) invt.invcolval[first_f + j] = 1;
+  marker_cols = m;
+}
+
+}  // namespace
+
+void incidence_from_words_q_ge5() {
+  invt_allocate();
+  marker_cols = 0;
+  const int32_t q = mata(1).q;
+  const int32_t n = mata(1).n;
+  if (charq[q] == q) {
+    clear_from_one(invt.invcolval, 2 * (q - 1) * n);
+    mat_build_prime_b();
+  } else {
+    mat_build_ext();
+  }
+  builder_closing_rule();
+}
+
+void incidence_general_q() {
+  invt_allocate();
+  marker_cols = 0;
+  const int32_t q = mata(1).q;
+  if (q > 4) clear_from_one(invt.invcolval, 2 * (q - 1) * mata(1).n);
+  mat_build_prime();
+  builder_closing_rule();
+}
+
+void mat_build_prime() {
+  const int32_t q = mata(1).q;
+  tr_flag = 0;
+  shape_layout(dmatq.m, dmatq.n, 2 * (q - 1), q);
+  invt.n = mat.n;
+  clear_from_one(invt.pointnum, mat.n);
+  lay_units(true, q, mat_put_block_prime, mat_put_field_rows);
+}
+
+void mat_build_prime_b() {
+  const int32_t q = mata(1).q;
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows) {
+    shape_layout(S, n, 2 * (q - 1), q);
+    layout_values_cleared();
+  } else {
+    shape_layout(n, S, 2 * (q - 1), q);
+  }
+  lay_units(words_on_rows, q, mat_put_block_prime, mat_put_field_rows);
+}
+
+void mat_build_ext() {
+  const int32_t q = mata(1).q;
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  const bool words_on_rows = normal_words_on_rows(q, S, n);
+  tr_flag = words_on_rows ? 0 : 1;
+  if (words_on_rows) {
+    shape_layout(S, n, q - 1, q);
+  } else {
+    const int32_t m = field_degree(q);
+    shape_layout(n, S, q - 1, q, (q - 1) * m * S, m);
+  }
+  layout_values_cleared();
+  lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);
+  if (!words_on_rows) put_frobenius_ties(S, (q - 1) * n + 2 * (q - 1) * S + 1, q);
+}
+
+namespace {
+
+// Row t (0..q-2) of row block a: its one in element column
+// (log e + t) mod (q-1), element column 0 being column `elements` of `mat`.
+void put_log_block(int32_t a, int32_t e, int32_t q, int32_t elements) {
+  if (e <= 0 || q < 2) return;
+  const int32_t first_row = (a - 1) * (q - 1) + 1;
+  const int32_t log = gf_log[e] - 1;
+  for (int32_t t = 0; t <= q - 2; ++t) mat.a[first_row + t][elements + (log + t) % (q - 1)] = 1;
+}
+
+}  // namespace
+
+void mat_put_block_prime(int32_t a, int32_t b, int32_t e, int32_t q) {
+  put_log_block(a, e, q, (b - 1) * 2 * (q - 1) + q);  // after the unit's q-1 link columns
+}
+
+void mat_put_block_ext(int32_t a, int32_t b, int32_t e, int32_t q) {
+  put_log_block(a, e, q, (b - 1) * (q - 1) + 1);
+}
+
+void mat_put_field_rows(int32_t C, int32_t R, int32_t q) {
+  const int32_t width = 2 * (q - 1);
+  for (int32_t c = 1; c <= C; ++c)
+    for (int32_t r = 1; r <= width; ++r) {
+      uint8_t* row = mat.a[R * (q - 1) + (c - 1) * width + r];
+      for (int32_t t = 1; t <= width; ++t) row[(c - 1) * width + t] = static_cast<uint8_t>(gf_struct[r][t]);
+    }
+}
+
+void mat_put_field_rows_ext(int32_t C, int32_t R, int32_t q) {
+  const int32_t width = q - 1;
+  for (int32_t c = 1; c <= C; ++c)
+    for (int32_t r = 1; r <= 2 * width; ++r) {
+      uint8_t* row = mat.a[R * (q - 1) + (c - 1) * 2 * width + r];
+      for (int32_t t = 1; t <= width; ++t)
+        row[(c - 1) * width + t] = static_cast<uint8_t>(gf_struct[r][q - 1 + t]);
+    }
+}
+
+}  // namespace kodra

@@ -1,0 +1,98 @@
+// Menu item 1, the classification of codes, driven through the built
+// binary: the results file of the default options, the real form, the
+// equivalence lines switched on in the codes print menu, and a missing input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/run_binary.h"
+
+namespace kodra {
+namespace {
+
+const char* const kHamming = "? 4 7 2\n1000011\n0100101\n0010110\n0001111\n";
+// The same code with columns 1 and 7 exchanged, row 2 added to row 1.
+const char* const kHammingImage = "? 4 7 2\n0100111\n1100100\n0010110\n1001110\n";
+const char* const kRepetition = "? 1 6 2\n111111\n";
+
+struct CodesRun : ::testing::Test {
+  temp_dir dir;
+  void SetUp() override { std::filesystem::create_directory(dir.path + "/RES_DIR0"); }
+  run_result run(const std::string& exam, const std::string& input) {
+    write_file(dir.path + "/RES_DIR0/EXAM", exam);
+    run_result r = run_binary(KODRA_BIN, dir.path, input, 120);
+    EXPECT_FALSE(r.timed_out) << "input: " << input;
+    EXPECT_EQ(r.status, 0);
+    return r;
+  }
+  std::string results() const { return read_file(dir.path + "/RES_DIR0/EXAM_r"); }
+};
+
+// Elapsed times vary; the factor line of the group order depends on the
+// search, only its product is fixed: both are masked.
+std::string masked(const std::string& text) {
+  std::string s = std::regex_replace(text, std::regex(R"(Elapsed time: \d+\.\d\ds)"), "Elapsed time: T");
+  return std::regex_replace(s, std::regex(R"((TRANS \d \n)(\d+\*)+\d+ \n )"), "$1F");
+}
+
+TEST_F(CodesRun, DefaultOptionsWriteTheCodeItsGroupAndTime) {
+  const run_result r = run(std::string(kHamming) + "text between blocks\n" + kHammingImage + kRepetition,
+                           "1\n10\n");
+  EXPECT_NE(r.out.find("END; ALL NONEQU 2\n==  Elapsed EQU time: "), std::string::npos) << r.out;
+  EXPECT_EQ(masked(results()),
+            "\n? 4 7 2 1      \n1000011\n0100101\n0010110\n0001111\n |AUT|=  168   TRANS 0 \nF"
+            "\n ==  Elapsed time: T     \n"
+            "\n? 1 6 2 2      \n111111\n |AUT|=  1   TRANS 1 \n"
+            "\n ==  Elapsed time: T     \n"
+            "END; ALL NONEQU 2\n");
+}
+
+TEST_F(CodesRun, RealAutomorphismFormGivesTheGroupOnCoordinates) {
+  run(kRepetition, "9\n1\n10\n");
+  EXPECT_NE(results().find(" |AUT|=  720   TRANS 0 \n"), std::string::npos) << results();
+}
+
+TEST_F(CodesRun, CodesMenuOption11WritesTheEquivalenceLines) {
+  run(std::string(kHamming) + kHammingImage, "3\n11\n15\n10\n");
+  const std::string text = results();
+  const std::regex line(R"(\n 2 from input file  equivalent to ->> 1 from output file TR -0\n PERM COL\n)"
+                        R"(( \d+ -> \d+ ;){7}\nEND; ALL NONEQU 1\n$)");
+  EXPECT_TRUE(std::regex_search(text, line)) << text;
+  // Coordinates 2..6 keep their places up to the automorphisms of the
+  // code, so only check that the map is a permutation of 1..7.
+  std::string seen(7, '.');
+  const std::regex pair(R"( (\d+) -> (\d+) ;)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it)
+    seen[static_cast<std::size_t>(std::stoi((*it)[2].str()) - 1)] = 'x';
+  EXPECT_EQ(seen, "xxxxxxx");
+}
+
+TEST_F(CodesRun, MissingInputIsReportedAndWritesNothing) {
+  const run_result r = run("", "5\nnofile\n\n1\nx\n10\n");
+  EXPECT_NE(r.out.find("File with name RES_DIR0/nofile do not exist"), std::string::npos) << r.out;
+  EXPECT_FALSE(file_exists(dir.path + "/RES_DIR0/nofile_r"));
+}
+
+// A block over a field without tables (q = 6) or with an entry outside the
+// field is named and skipped; the blocks around it are still classified, in
+// the codes run (item 1) and the matrices run (item 2).
+TEST_F(CodesRun, BlocksThatCannotBeCodesAreSkippedAndTheRunGoesOn) {
+  const std::string exam = std::string(kHamming) + "? 1 3 6\n123\n? 1 3 11\n12,0,1,\n" + kRepetition;
+  for (const char* item : {"1\n10\n", "2\n10\n"}) {
+    const run_result r = run(exam, item);
+    EXPECT_NE(r.out.find("Block 2 is over 6 elements, a field size without tables, and is skipped"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("END; ALL NONEQU 2\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
+  }
+}
+
+TEST_F(CodesRun, EndOfInputAfterTheRunEndsTheProgram) {
+  const run_result r = run(kHamming, "1\n");
+  EXPECT_NE(r.out.find("END; ALL NONEQU 1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kodra

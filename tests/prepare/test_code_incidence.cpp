@@ -1,0 +1,359 @@
+// Layouts of the incidence matrix of a code: the normal form for GF(2),
+// GF(3), GF(4) with its tie rows and their marker column, the real form's
+// word pass, the field-block layouts, the class values, and the column limit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bits.h"
+#include "core/field.h"
+#include "core/infset.h"
+#include "core/init.h"
+#include "core/shared_state.h"
+#include "prepare/code_incidence.h"
+#include "support/scratch_dir.h"
+
+namespace kodra {
+namespace {
+
+[[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
+
+struct Word {
+  std::vector<int> entries;
+  int pair = 0;   // pair invariant
+  int mark = 1;   // 0: not selected
+};
+
+int weight_of(const Word& w) {
+  int t = 0;
+  for (int x : w.entries) t += x != 0;
+  return t;
+}
+
+int class_value(const Word& w) { return (w.pair + 10 * weight_of(w)) % 1111; }
+
+// The current code: length n over q (mata[1]); the words in codeword_store
+// (q <= 4) with their headers, or in dmatq (q >= 5); the form `real`.
+void set_code(int q, int n, const std::vector<Word>& words, int real = 0) {
+  init_globals();
+  real_aut_mode = static_cast<uint8_t>(real);
+  set_field(q);
+  invt_allocate();
+  invt.addinp = 0;
+  mata_init(1, n, q, 2);
+  mata(1).q = q;
+  mata(1).n = n;
+  const int S = static_cast<int>(words.size());
+  qmat rows;
+  qmat_init(rows, S, n, q);
+  for (int r = 1; r <= S; ++r)
+    for (int j = 1; j <= n; ++j) rows.a[r][j] = static_cast<uint8_t>(words[r - 1].entries[j - 1]);
+  if (q >= 5) {
+    qmat_init(dmatq, S, n, q);
+    for (int r = 1; r <= S; ++r)
+      for (int j = 1; j <= n; ++j) dmatq.a[r][j] = rows.a[r][j];
+    return;
+  }
+  wmat_init(codeword_store, S, (n - 1) / 64 + 1, q);
+  for (int r = 1; r <= S; ++r) {
+    if (q == 2) wmat_pack_row_binary(codeword_store, rows, r);
+    if (q == 3) wmat_pack_row_ternary(codeword_store, rows, r);
+    if (q == 4) wmat_pack_row_quaternary(codeword_store, rows, r);
+    codeword_store.a[r][0] = static_cast<uint64_t>(weight_of(words[r - 1]));
+    codeword_store.a[r][-1] = static_cast<uint64_t>(words[r - 1].pair);
+    codeword_store.b[r][0] = 1;
+    codeword_store.b[r][-1] = static_cast<uint64_t>(words[r - 1].mark);
+  }
+}
+
+std::vector<int> row_of(int i) { return std::vector<int>(mat.a[i] + 1, mat.a[i] + 1 + mat.n); }
+
+std::vector<int> block(int row, int col, int size) {
+  std::vector<int> b;
+  for (int t = 0; t < size; ++t)
+    for (int s = 0; s < size; ++s) b.push_back(mat.a[row + t][col + s]);
+  return b;
+}
+
+TEST(CodeIncidence, BinaryOrientationAndValues) {
+  const std::vector<Word> words = {{{1, 1, 0, 0, 0}, 7}, {{0, 1, 1, 1, 0}, 0}, {{1, 0, 0, 0, 1}, 3}};
+  set_code(2, 5, words);
+  build_code_incidence();
+  // Fewer words than coordinates: the coordinates on the rows.
+  EXPECT_EQ(tr_flag, 1);
+  ASSERT_EQ(mat.m, 5);
+  ASSERT_EQ(mat.n, 3);
+  for (int j = 1; j <= 5; ++j)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(mat.a[j][k], words[k - 1].entries[j - 1]);
+  // Column k carries weight * class value of word k; they differ, so cells.
+  EXPECT_EQ(invt_on, 1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(invt.invcolval[k], weight_of(words[k - 1]) * class_value(words[k - 1]));
+  EXPECT_EQ(marker_cols, 0);
+
+  // As many words as coordinates: the words on the rows, each coordinate the
+  // sum of the class values of the words that meet it.
+  const std::vector<Word> square = {{{1, 1, 0}, 1}, {{0, 1, 1}, 2}, {{1, 0, 1}, 4}};
+  set_code(2, 3, square);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 3);
+  EXPECT_EQ(row_of(2), (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(invt.invcolval[1], class_value(square[0]) + class_value(square[2]));
+  EXPECT_EQ(invt.invcolval[3], class_value(square[1]) + class_value(square[2]));
+
+  // The real form always puts the words on the rows; unmarked words are left out.
+  std::vector<Word> marked = words;
+  marked[1].mark = 0;
+  set_code(2, 5, marked, 1);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 2);
+  ASSERT_EQ(mat.n, 5);
+  EXPECT_EQ(row_of(1), (std::vector<int>{1, 1, 0, 0, 0}));
+  EXPECT_EQ(row_of(2), (std::vector<int>{1, 0, 0, 0, 1}));
+  EXPECT_EQ(invt.invcolval[1], class_value(marked[0]) + class_value(marked[2]));
+}
+
+TEST(CodeIncidence, TernaryBlocksTieRowsAndMarker) {
+  // S = 3 words, n = 3 coordinates: words on the rows.
+  const std::vector<Word> words = {{{1, 2, 0}, 5}, {{0, 1, 1}, 9}, {{2, 0, 2}, 1}};
+  set_code(3, 3, words);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 2 * 3 + 3);
+  ASSERT_EQ(mat.n, 2 * 3 + 1);
+  const std::vector<int> exchange = {0, 1, 1, 0}, identity = {1, 0, 0, 1}, zero = {0, 0, 0, 0};
+  EXPECT_EQ(block(1, 1, 2), exchange);  // entry 1
+  EXPECT_EQ(block(1, 3, 2), identity);  // entry 2
+  EXPECT_EQ(block(1, 5, 2), zero);
+  EXPECT_EQ(block(5, 5, 2), identity);
+  // Tie rows: ones on the pair of their coordinate and in the marker column.
+  EXPECT_EQ(row_of(7), (std::vector<int>{1, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(row_of(9), (std::vector<int>{0, 0, 0, 0, 1, 1, 1}));
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(mat.a[i][7], 0) << "word row " << i;
+  EXPECT_EQ(marker_cols, 1);
+  const int v1 = class_value(words[0]) + class_value(words[2]);
+  const int v3 = class_value(words[1]) + class_value(words[2]);
+  EXPECT_EQ(invt.invcolval[1], v1);
+  EXPECT_EQ(invt.invcolval[2], v1);
+  EXPECT_EQ(invt.invcolval[5], v3);
+  int top = 0;
+  for (int j = 1; j <= 6; ++j) top = std::max(top, invt.invcolval[j]);
+  EXPECT_EQ(invt.invcolval[7], top + 1);
+  EXPECT_EQ(col_colours.a[0][7], invt.nbranch) << "the marker is the last cell";
+
+  // Two words, three coordinates: coordinates on the rows, a tie row per word.
+  set_code(3, 3, {words[0], words[1]});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 1);
+  ASSERT_EQ(mat.m, 2 * 3 + 2);
+  ASSERT_EQ(mat.n, 2 * 2 + 1);
+  EXPECT_EQ(block(3, 1, 2), identity);  // coordinate 2 of word 1: entry 2
+  EXPECT_EQ(row_of(8), (std::vector<int>{0, 0, 1, 1, 1}));
+  EXPECT_EQ(invt.invcolval[1], 2 * class_value(words[0]));
+}
+
+TEST(CodeIncidence, QuaternaryBlocks) {
+  set_code(4, 3, {{{1, 2, 3}}, {{0, 1, 1}}, {{3, 3, 0}}});
+  build_code_incidence();
+  ASSERT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 3 * 3 + 3);
+  ASSERT_EQ(mat.n, 3 * 3 + 1);
+  EXPECT_EQ(block(1, 1, 3), (std::vector<int>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(block(1, 7, 3), (std::vector<int>{0, 1, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(row_of(11), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1}));
+}
+
+// No word selected (the zero code): the coordinates stay the columns, so
+// the matrix keeps its length and field (a matrix without columns would keep
+// only its number of rows, which zero codes over other fields share).
+TEST(CodeIncidence, NoWordsKeepTheCoordinatesAsColumns) {
+  set_code(2, 4, {{{1, 1, 0, 0}, 0, 0}});  // stored but not selected
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 0);
+  EXPECT_EQ(mat.n, 4);
+  EXPECT_EQ(invt_on, 0);
+  for (int q : {3, 4}) {
+    set_code(q, 4, {{{1, 1, 0, 0}, 0, 0}});
+    build_code_incidence();
+    EXPECT_EQ(tr_flag, 0) << q;
+    ASSERT_EQ(mat.m, 4) << q;  // the tie rows
+    ASSERT_EQ(mat.n, (q - 1) * 4 + 1) << q;
+    std::vector<int> tie((q - 1) * 4 + 1, 0);
+    for (int c = q - 1; c < 2 * (q - 1); ++c) tie[static_cast<std::size_t>(c)] = 1;
+    tie.back() = 1;
+    EXPECT_EQ(row_of(2), tie) << q;
+    EXPECT_EQ(marker_cols, 1) << q;
+  }
+  set_code(7, 4, {});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 12 * 4);  // structure rows only
+  EXPECT_EQ(mat.n, 12 * 4);
+}
+
+// Over GF(4) the normal form puts the words on the rows even when there are
+// fewer of them than coordinates.
+TEST(CodeIncidence, QuaternaryWordsStayOnTheRows) {
+  set_code(4, 5, {{{1, 2, 3, 0, 1}}, {{0, 1, 1, 1, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(mat.m, 3 * 2 + 5);
+  ASSERT_EQ(mat.n, 3 * 5 + 1);
+  EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));  // entry 2
+  EXPECT_EQ(block(4, 1, 3), (std::vector<int>(9, 0)));                      // entry 0
+  EXPECT_EQ(row_of(7), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+// The extension layout with the coordinates on the rows: after the blocks
+// and the structure rows of the S word units, one row per unit, element
+// column s and power p^j with ones in the unit's element columns s and
+// s + p^j and in the tie column of p^j.
+TEST(FieldBlocks, WordUnitsOfTheExtensionLayoutTakeOneFieldAutomorphism) {
+  // GF(9) = GF(3^2): powers 1 and 3; 3 words, 5 coordinates.
+  set_code(9, 5, {{{1, 2, 0, 3, 8}}, {{0, 1, 1, 1, 1}}, {{5, 0, 0, 7, 1}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 1);
+  const int ties_from = 8 * 5 + 2 * 8 * 3;  // block rows, structure rows
+  ASSERT_EQ(mat.m, ties_from + 8 * 2 * 3);
+  ASSERT_EQ(mat.n, 8 * 3 + 2);
+  EXPECT_EQ(marker_cols, 2);
+  // Coordinate 4 of word 1 is 3 = x: gf_log 2, so row t of that block has
+  // its one in element column (1 + t) mod 8 of unit 1.
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mat.a[3 * 8 + 1 + t][1 + (1 + t) % 8], 1) << t;
+  for (int c = 1; c <= 3; ++c)
+    for (int s = 0; s < 8; ++s)
+      for (int j = 0; j < 2; ++j) {
+        std::vector<int> expected(static_cast<std::size_t>(mat.n), 0);
+        expected[static_cast<std::size_t>((c - 1) * 8 + s)] = 1;
+        expected[static_cast<std::size_t>((c - 1) * 8 + (s + (j == 0 ? 1 : 3)) % 8)] = 1;
+        expected[static_cast<std::size_t>(24 + j)] = 1;
+        EXPECT_EQ(row_of(ties_from + ((c - 1) * 8 + s) * 2 + j + 1), expected) << c << " " << s << " " << j;
+      }
+  // The tie columns have a value of their own: the search starts from cells.
+  EXPECT_EQ(invt_on, 1);
+  EXPECT_EQ(invt.invcolval[25], 1);
+  EXPECT_EQ(invt.invcolval[1], 0);
+  // More words than coordinates: the words on the rows, no ties.
+  set_code(9, 2, {{{1, 2}}, {{0, 1}}, {{5, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.n, 8 * 2);
+  EXPECT_EQ(marker_cols, 0);
+}
+
+TEST(CodeIncidence, RealFormWordPassForTernaryCodes) {
+  // A word of weight w and pair invariant p: the four columns of each
+  // coordinate it meets carry 2 * ((p + 10 w) mod 1111).
+  const std::vector<Word> words = {{{1, 0, 2, 0}, 17}, {{0, 0, 1, 1}, 40, 0}};
+  set_code(3, 4, words, 1);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  ASSERT_EQ(dmatq.m, 1);
+  EXPECT_EQ(std::vector<int>(dmatq.a[1] + 1, dmatq.a[1] + 5), (std::vector<int>{1, 0, 2, 0}));
+  ASSERT_EQ(mat.n, 4 * 4);
+  ASSERT_EQ(mat.m, 2 * 1 + 4 * 4);
+  const int v = 2 * class_value(words[0]);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(invt.invcolval[c], v) << c;
+  for (int c = 5; c <= 8; ++c) EXPECT_EQ(invt.invcolval[c], 0) << c;
+  for (int c = 9; c <= 12; ++c) EXPECT_EQ(invt.invcolval[c], v) << c;
+}
+
+TEST(FieldBlocks, PrimeBlocksAndStructureRows) {
+  // GF(5), primitive element 2, gf_log = 1, 2, 4, 3: entry 1 puts rows
+  // t = 0..3 in element columns 0..3 (unit columns 5..8), entry 2 in 1, 2, 3, 0.
+  set_code(5, 2, {{{1, 2}}}, 1);
+  build_code_incidence();
+  ASSERT_EQ(mat.m, 4 * 1 + 8 * 2);
+  ASSERT_EQ(mat.n, 16);
+  for (int t = 0; t < 4; ++t) {
+    std::vector<int> unit1(8, 0), unit2(8, 0);
+    unit1[4 + t] = 1;
+    unit2[4 + (1 + t) % 4] = 1;
+    const std::vector<int> row = row_of(1 + t);
+    EXPECT_EQ(std::vector<int>(row.begin(), row.begin() + 8), unit1) << t;
+    EXPECT_EQ(std::vector<int>(row.begin() + 8, row.end()), unit2) << t;
+  }
+  // Structure rows of unit 2: gf_struct on its columns 9..16.
+  for (int r = 1; r <= 8; ++r)
+    for (int t = 1; t <= 8; ++t) {
+      EXPECT_EQ(mat.a[4 + 8 + r][8 + t], gf_struct[r][t]) << r << "," << t;
+      EXPECT_EQ(mat.a[4 + 8 + r][t], 0) << r << "," << t;
+    }
+  EXPECT_EQ(invt_on, 0);  // no values
+}
+
+TEST(FieldBlocks, NormalFormOrientationAndSizes) {
+  // GF(7), S = n = 4: coordinates on the rows, 6*4 + 12*4 rows, 12*4 columns.
+  std::vector<Word> four(4, Word{{1, 1, 0, 3}});
+  four[2].entries = {0, 5, 1, 1};
+  set_code(7, 4, four);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 1);
+  EXPECT_EQ(mat.m, 72);
+  EXPECT_EQ(mat.n, 48);
+  // Row block 3 (coordinate 3) meets word 3 with entry 1 and word 1 with 0.
+  for (int t = 0; t < 6; ++t) {
+    for (int c = 1; c <= 12; ++c) EXPECT_EQ(mat.a[12 + 1 + t][c], 0) << "zero entry";
+    EXPECT_EQ(mat.a[12 + 1 + t][24 + 7 + t], 1) << t;
+  }
+
+  // GF(8), S = 10, n = 6: words on the rows, 7 * (10 + 12) rows, 7 * 6
+  // columns, the extension layout (no link columns), no values.
+  std::vector<Word> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(Word{{1, i % 8, 2, 0, 7, (3 * i) % 8}});
+  set_code(8, 6, ten);
+  build_code_incidence();
+  EXPECT_EQ(tr_flag, 0);
+  EXPECT_EQ(mat.m, 154);
+  EXPECT_EQ(mat.n, 42);
+  EXPECT_EQ(invt_on, 0);
+  // Entry 2 = x: log 1, so row t of the block has its one in column 1 + t + 1.
+  for (int t = 0; t < 7; ++t) EXPECT_EQ(mat.a[1 + t][14 + 1 + (1 + t) % 7], 1) << t;
+  for (int r = 1; r <= 14; ++r)
+    for (int t = 1; t <= 7; ++t) EXPECT_EQ(mat.a[70 + r][t], gf_struct[r][7 + t]) << r << "," << t;
+}
+
+TEST(CodeIncidence, ColumnLimit) {
+  EXPECT_EQ(incidence_columns(2, 10, 4, 0), 4);
+  EXPECT_EQ(incidence_columns(2, 10, 4, 1), 10);
+  EXPECT_EQ(incidence_columns(3, 10, 12, 0), 21);
+  EXPECT_EQ(incidence_columns(3, 10, 0, 0), 21);  // no word: the coordinates are the columns
+  EXPECT_EQ(incidence_columns(3, 10, 4, 0), 9);
+  EXPECT_EQ(incidence_columns(4, 10, 0, 0), 31);   // GF(4): the coordinates are the columns
+  EXPECT_EQ(incidence_columns(16, 10, 3, 0), 15 * 3 + 4);  // the words and 4 tie columns
+  EXPECT_EQ(incidence_columns_bound(16, 10, 0), 15 * 10 + 4);
+  EXPECT_EQ(incidence_columns(13, 10, 3, 0), 72);   // GF(13): the three words
+  EXPECT_EQ(incidence_columns(7, 4, 4, 0), 48);
+  EXPECT_EQ(incidence_columns(8, 6, 10, 0), 42);
+  EXPECT_EQ(incidence_columns(64, 3, 1, 1), 378);
+  EXPECT_EQ(incidence_columns_bound(64, 10403, 1), 126 * 10403);
+  EXPECT_EQ(incidence_columns_bound(4, 10, 0), 31);
+  qmat code;
+  code.q = 64;
+  code.n = 10402;
+  EXPECT_TRUE(code_incidence_fits(code, 1));  // 1310652 columns
+  code.n = 10403;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(code_incidence_fits(code, 1));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(code_incidence_fits(code, 0));  // 63 columns per coordinate
+}
+
+TEST(CodeIncidenceDeath, TooManyColumnsEndTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        set_code(64, 2, {}, 1);
+        mata(1).n = 10403;
+        dmatq.n = 10403;
+        build_code_incidence();
+      },
+      testing::ExitedWithCode(1), "assertion failed: \\(\\(MAXH-1\\)<mat.n\\)");
+}
+
+}  // namespace
+}  // namespace kodra
