@@ -667,23 +667,23 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
     std::sort(split_origins.begin(), split_origins.end(),
               [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
   }
+  // One walk over an origin's pieces lists them all; the largest left out
+  // comes off the list after.
   for (int32_t org : split_origins) {
     const int32_t from = s.start[org], to = from + sc.split[org].value;
-    int32_t best = 0, best_size = -1;
+    std::size_t best_at = out.size();
+    int32_t best_size = -1;
     for (int32_t p = from; p < to;) {
       const int32_t id = live_cell_at(s, p);
       const int32_t z = s.size[id];
       if (columns ? z >= best_size : z > best_size) {
-        best = id;
+        best_at = out.size();
         best_size = z;
       }
+      out.push_back(id);
       p += z;
     }
-    for (int32_t p = from; p < to;) {
-      const int32_t id = live_cell_at(s, p);
-      if (id != best) out.push_back(id);
-      p += s.size[id];
-    }
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(best_at));
   }
 }
 
