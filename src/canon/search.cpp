@@ -568,17 +568,20 @@ int32_t next_live_candidate(int32_t L, int32_t current) {
 
 constexpr int32_t kMod = 11111;
 
+// The nodes hold exact sums (an undo subtracts what its add added, so they
+// stay the sums of the live updates, each below 2^31); a tree of residues is
+// reduced mod 11111 only when read.
 struct fenwick {
-  std::vector<int32_t> t;
+  std::vector<int64_t> t;
   int32_t n = 0;
-  bool mod = true;  // values mod 11111, else plain counts
+  bool mod = true;  // values read mod 11111, else plain counts
   void reset(int32_t size, bool reduce) {
     n = size;
     mod = reduce;
     t.assign(static_cast<std::size_t>(size) + 1, 0);
   }
   void add(int32_t pos, int32_t d) {
-    for (int32_t i = pos; i <= n; i += i & -i) t[i] = mod ? (t[i] + d) % kMod : t[i] + d;
+    for (int32_t i = pos; i <= n; i += i & -i) t[i] += d;
   }
   int64_t before(int32_t pos) const {  // positions < pos
     int64_t r = 0;
@@ -636,8 +639,8 @@ void inv_undo(std::size_t mark) {
     inv_trail.pop_back();
     switch (e.kind) {
       case kCount: path_count.add(e.a, -e.b); break;
-      case kRowSums: path_row_sums.add(e.a, kMod - e.b); break;
-      case kColSums: path_col_sums.add(e.a, kMod - e.b); break;
+      case kRowSums: path_row_sums.add(e.a, -e.b); break;
+      case kColSums: path_col_sums.add(e.a, -e.b); break;
       case kWeight: cell_weight[e.a] = e.b; break;
       case kPaths: cell_paths[e.a] = e.b; break;
       case kPos: path_pos[e.a] = e.b; break;
