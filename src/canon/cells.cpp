@@ -182,9 +182,15 @@ void fit(std::vector<int32_t>& v, std::size_t n) {
 constexpr uint32_t kSingle = 0xffffffffu;
 
 // A fresh touch token; on wrap-around every mark is cleared first (but the
-// singletons').
+// singletons'), and the copies of nodes, whose marks are older tokens that
+// a later one could equal, are dropped (going back then undoes split by
+// split).
 inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
   if (++t != kSingle) return;
+  if (!steps) {
+    snaps.clear();
+    snap_pool.clear();
+  }
   for (pass_scratch* sc : {&a, &b}) {
     if (steps) {
       for (pass_scratch::step_mark& x : sc->origin) x.step = 0;
