@@ -625,6 +625,10 @@ void split_by(int32_t splitter) {
       pos[w] = py;
     }
   }
+  if (ntouched == 0) {  // only singletons reached: every cell of two or more is one piece
+    trace_hash = (trace_hash + static_cast<uint64_t>(side::mult) * static_cast<uint64_t>(s.nonsingle)) % side::mod;
+    return;
+  }
   ntouched_cells = ntouched;
   split_touched<columns>(tk, wrap_free, ones);
 }
