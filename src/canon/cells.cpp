@@ -816,6 +816,20 @@ void live_load(const opart& C, const opart& R) {
 
 int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
+int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k) {
+  sync_trees(s);
+  const int32_t* f = s.fenwick.data();
+  const int32_t* start = s.start.data();
+  const int32_t* cell_of = s.cell_of.data();
+  int64_t sum = 0;
+  for (int32_t j = 0; j < k; ++j) {
+    int32_t r = 0;
+    for (int32_t i = start[cell_of[e[j]]]; i > 0; i -= i & -i) r += f[i];
+    sum += r;
+  }
+  return sum;
+}
+
 int32_t live_target_cell() {
   sync_trees(live_cols);
   for (int32_t pos : tree_stale) {

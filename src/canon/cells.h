@@ -60,6 +60,8 @@ void live_refine_root(const opart& C);
 
 // Index of the cell holding element e (1 for the first cell).
 int32_t live_cell_index(live_side& s, int32_t e);
+// The sum of the cell indices of the elements e[0 .. k - 1].
+int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k);
 
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();

@@ -653,11 +653,8 @@ void inv_undo(std::size_t mark) {
 
 // Sum of the row cell indices of the rows with an incidence in column c.
 inline int64_t row_cells_of(int32_t c) {
-  int64_t s = 0;
-  const int32_t* rows = incidence_col_rows.data();
-  for (int32_t k = incidence_col_start[c], e = incidence_col_start[c + 1]; k < e; ++k)
-    s += live_cell_index(live_rows, rows[k]);
-  return s;
+  const int32_t k = incidence_col_start[c];
+  return live_cell_index_sum(live_rows, incidence_col_rows.data() + k, incidence_col_start[c + 1] - k);
 }
 
 // Number of entries of the increasing list `starts` at or before pos.
