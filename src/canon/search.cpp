@@ -569,8 +569,8 @@ int32_t next_live_candidate(int32_t L, int32_t current) {
 constexpr int32_t kMod = 11111;
 
 // The nodes hold exact sums (an undo subtracts what its add added, so they
-// stay the sums of the live updates, each below 2^31); a tree of residues is
-// reduced mod 11111 only when read.
+// stay the sums of the live updates); a tree of residues is reduced mod
+// 11111 only when read.
 struct fenwick {
   std::vector<int64_t> t;
   int32_t n = 0;
@@ -580,7 +580,7 @@ struct fenwick {
     mod = reduce;
     t.assign(static_cast<std::size_t>(size) + 1, 0);
   }
-  void add(int32_t pos, int32_t d) {
+  void add(int32_t pos, int64_t d) {
     for (int32_t i = pos; i <= n; i += i & -i) t[i] += d;
   }
   int64_t before(int32_t pos) const {  // positions < pos
@@ -603,19 +603,22 @@ std::vector<int32_t> path_pos;     // by column: its position while it is a path
 std::vector<int32_t> in_sums;      // by column: 1 while it is
 std::vector<int64_t> cell_stamp;
 std::vector<int32_t> cell_origin;  // by row cell id made in this refinement: the node's cell it came from
+std::vector<int32_t> cell_hits;    // by row cell id: rows of one column in it (cells met: hit_cells)
+std::vector<int32_t> hit_cells;
 int64_t cell_token = 0;
 int32_t row_sums_unusable = 0, col_sums_unusable = 0;
 int64_t cand_ci = 0, cand_rs = 0;  // cell index and row cell sum of the last candidate valued
 
 enum inv_kind : int32_t { kCount, kRowSums, kColSums, kWeight, kPaths, kPos, kIn, kRowBad, kColBad };
 struct inv_entry {
-  int32_t kind, a, b;
+  int32_t kind, a;
+  int64_t b;
 };
 std::vector<inv_entry> inv_trail;
 
 inline int32_t reduce(int64_t v) { return static_cast<int32_t>(((v % kMod) + kMod) % kMod); }
 
-inline void inv_add(fenwick& f, int32_t kind, int32_t pos, int32_t d) {
+inline void inv_add(fenwick& f, int32_t kind, int32_t pos, int64_t d) {
   if (d == 0) return;
   f.add(pos, d);
   inv_trail.push_back({kind, pos, d});
@@ -641,10 +644,10 @@ void inv_undo(std::size_t mark) {
       case kCount: path_count.add(e.a, -e.b); break;
       case kRowSums: path_row_sums.add(e.a, -e.b); break;
       case kColSums: path_col_sums.add(e.a, -e.b); break;
-      case kWeight: cell_weight[e.a] = e.b; break;
-      case kPaths: cell_paths[e.a] = e.b; break;
-      case kPos: path_pos[e.a] = e.b; break;
-      case kIn: in_sums[e.a] = e.b; break;
+      case kWeight: cell_weight[e.a] = static_cast<int32_t>(e.b); break;
+      case kPaths: cell_paths[e.a] = static_cast<int32_t>(e.b); break;
+      case kPos: path_pos[e.a] = static_cast<int32_t>(e.b); break;
+      case kIn: in_sums[e.a] = static_cast<int32_t>(e.b); break;
       case kRowBad: row_sums_unusable = 0; break;
       default: col_sums_unusable = 0; break;
     }
@@ -721,14 +724,20 @@ void node_made(int32_t L) {
         if (path_pos[x] < new_cols[0]) continue;
         const int32_t d = starts_up_to(new_cols, path_pos[x]);
         ++cell_token;
+        hit_cells.clear();
         for (int32_t k = incidence_col_start[x]; k < incidence_col_start[x + 1]; ++k) {
           const int32_t id = live_rows.cell_of[col_rows[k]];
-          inv_add(path_col_sums, kColSums, live_rows.start[id], d);
           if (cell_stamp[id] != cell_token) {
             cell_stamp[id] = cell_token;
+            cell_hits[id] = 0;
+            hit_cells.push_back(id);
             inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + d));
           }
+          ++cell_hits[id];
         }
+        // d for every row, one update per row cell.
+        for (const int32_t id : hit_cells)
+          inv_add(path_col_sums, kColSums, live_rows.start[id], static_cast<int64_t>(d) * cell_hits[id]);
         work += incidence_col_start[x + 1] - incidence_col_start[x];
         if (work > budget) inv_flag(col_sums_unusable, kColBad);
       }
@@ -773,15 +782,22 @@ void node_made(int32_t L) {
   inv_set(in_sums, kIn, c, 1);
   if (!row_sums_unusable) inv_add(path_row_sums, kRowSums, a, reduce(rs));
   ++cell_token;
+  hit_cells.clear();
   for (int32_t k = incidence_col_start[c]; k < incidence_col_start[c + 1]; ++k) {
     const int32_t id = live_rows.cell_of[col_rows[k]];
-    if (!rows_discrete && !col_sums_unusable) inv_add(path_col_sums, kColSums, live_rows.start[id], reduce(ci));
     if (cell_stamp[id] != cell_token) {
       cell_stamp[id] = cell_token;
+      cell_hits[id] = 0;
+      hit_cells.push_back(id);
       inv_set(cell_paths, kPaths, id, cell_paths[id] + 1);
       if (!col_sums_unusable) inv_set(cell_weight, kWeight, id, reduce(static_cast<int64_t>(cell_weight[id]) + ci));
     }
+    ++cell_hits[id];
   }
+  // ci for every row of c, one update per row cell.
+  if (!rows_discrete && !col_sums_unusable)
+    for (const int32_t id : hit_cells)
+      inv_add(path_col_sums, kColSums, live_rows.start[id], static_cast<int64_t>(reduce(ci)) * cell_hits[id]);
   next.prefix = reduce(T);
   next.prefix_known = known;
 }
@@ -797,6 +813,8 @@ void invariant_setup() {
   cell_paths.assign(static_cast<std::size_t>(m) + 2, 0);
   cell_stamp.assign(static_cast<std::size_t>(m) + 2, 0);
   cell_origin.assign(static_cast<std::size_t>(m) + 2, 0);
+  cell_hits.assign(static_cast<std::size_t>(m) + 2, 0);
+  hit_cells.clear();
   path_pos.assign(static_cast<std::size_t>(n) + 1, 0);
   in_sums.assign(static_cast<std::size_t>(n) + 1, 0);
   inv_trail.clear();
