@@ -844,6 +844,9 @@ int32_t live_target_cell() {
 
 int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
+uint32_t live_pass_token() { return token; }
+void live_set_pass_token(uint32_t t) { token = t; }
+
 namespace {
 
 // Splits worth a copy: undoing one costs some tens of instructions, the copy

@@ -66,6 +66,12 @@ int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k);
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();
 
+// The touch token of the refinement passes: each pass takes the next one,
+// and after 2^32 - 2 of them they start again from 1. Setting it stands for
+// the passes in between (a long search), so the wrap-round can be run.
+uint32_t live_pass_token();
+void live_set_pass_token(uint32_t t);
+
 // Trail length, and undo of every split made after that length.
 int64_t live_trail_mark();
 void live_undo(int64_t mark);

@@ -170,6 +170,51 @@ TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
   compare_paths(kodra_test::random_matrix(64, 96, 0.3, 13), three, 13, 6);
 }
 
+TEST(LiveCells, PassTokensWrappingRoundKeepTheRefinement) {
+  // A node's copy holds the marks of the passes before it. The child of the
+  // root is refined and the way back keeps a copy of the root, with marks of
+  // the first tokens; with the tokens near the end, the child is refined once
+  // more, round the wrap-round; from there the tokens go on through those of
+  // the copy's marks while the child is refined again and again.
+  // Every column twice: one cell per side at the root, and the child keeps
+  // most columns in pairs (cells of two whose marks outlive the undo).
+  Matrix M = kodra_test::random_regular_bipartite(40, 3, 4);
+  for (auto& row : M) row.insert(row.end(), row.begin(), row.end());
+  kodra_test::load_into_mat(M);
+  canonmem_ensure(30, 30);
+  ASSERT_TRUE(incidence_lists_build(true));
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  refine_equitable(colpart[1], rowpart[1], 0);
+  live_load(colpart[1], rowpart[1]);
+  target_cell_first_largest(colpart[1]);
+  const int x = colpart[1].elements[colpart[1].start[colpart[1].target]];
+  rowpart_copy(rowpart[2], rowpart[1]);
+  individualize_element(colpart[1], colpart[2], x);
+  refine_equitable(colpart[2], rowpart[2], 1);
+  const uint64_t hash = trace_hash;
+  const int64_t root = live_trail_mark();
+  const uint32_t t0 = live_pass_token();
+  live_individualize_and_refine(x);
+  const uint32_t passes = live_pass_token() - t0;
+  ASSERT_GE(passes, 2u);
+  ASSERT_GT(live_trail_mark() - root, 8);  // enough splits for a copy of the root
+  live_undo(root);
+  auto child_again = [&]() {
+    live_individualize_and_refine(x);
+    EXPECT_EQ(trace_hash, hash) << live_pass_token();
+    EXPECT_EQ(live_cells(live_cols), cells_of(colpart[2])) << live_pass_token();
+    EXPECT_EQ(live_cells(live_rows), cells_of(rowpart[2])) << live_pass_token();
+    live_undo(root);
+    EXPECT_EQ(live_cells(live_cols), cells_of(colpart[1])) << live_pass_token();
+    EXPECT_EQ(live_cells(live_rows), cells_of(rowpart[1])) << live_pass_token();
+  };
+  live_set_pass_token(0xffffffffu - 1 - passes / 2);
+  child_again();
+  ASSERT_LT(live_pass_token(), passes);  // round the wrap
+  for (int again = 0; again < 3; ++again) child_again();
+  incidence_lists_valid = 0;
+}
+
 TEST(LiveCells, RootRefinementAgreesWithThePlainOne) {
   // Colours 1..k drawn at random leave some colours empty: such cells count
   // in the first step's hash.
