@@ -571,3 +571,62 @@ TEST(SearchGroups, ColumnGroupByBruteForce) {
     EXPECT_EQ(aut_order, count) << "case " << t;
   }
 }
+
+// The stabiliser orbits of a prefix (used by candidate pruning): after a
+// search, the orbit minima under the stored generators that fix the prefix
+// pointwise, against orbits joined here from the generators' cycles.
+TEST(SearchGroups, StabiliserOrbitMinimaOfPrefixes) {
+  const std::vector<Rows> cases = {
+      {"1111"},                                         // S4 on the columns
+      {"110000", "011000", "001100", "000110", "000011", "100001"},  // 6-cycle
+      {"1100", "0011"},                                 // two swappable pairs
+      {"1110000", "1001100", "1000011", "0101010", "0100101", "0011001", "0010110"},  // Fano plane
+  };
+  for (std::size_t t = 0; t < cases.size(); ++t) {
+    load(cases[t]);
+    mat_canonize(0);
+    const int n = mat.n;
+    ASSERT_GT(ngens, 0) << "case " << t;
+    const std::vector<std::vector<int32_t>> prefixes = {{}, {1}, {2}, {1, 2}, {n, 1}};
+    for (const auto& pre : prefixes) {
+      ilist p;
+      p.a.assign(pre.size() + 2, 0);
+      p.n = static_cast<int32_t>(pre.size());
+      for (std::size_t i = 0; i < pre.size(); ++i) p.a[i + 1] = pre[i];
+      // Expected: components of the graph joining c and g(c) for every
+      // stored generator g fixing the prefix.
+      std::vector<int> root(static_cast<std::size_t>(n) + 1);
+      std::iota(root.begin(), root.end(), 0);
+      auto find = [&](int x) {
+        while (root[static_cast<std::size_t>(x)] != x) x = root[static_cast<std::size_t>(x)];
+        return x;
+      };
+      for (int j = 1; j <= ngens; ++j) {
+        bool fixes = true;
+        for (int32_t x : pre) fixes = fixes && col_gens[j].a[x] == x;
+        if (!fixes) continue;
+        for (int c = 1; c <= n; ++c) {
+          const int a = find(c), b = find(col_gens[j].a[c]);
+          if (a != b) root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+        }
+      }
+      std::vector<int32_t> minima;
+      for (int c = 1; c <= n; ++c)
+        if (find(c) == c) minima.push_back(c);
+
+      stabilizer_orbits(p);
+      std::vector<int32_t> marked;
+      for (int c = 1; c <= n; ++c)
+        if (stab_min[static_cast<std::size_t>(c)] != 0) marked.push_back(c);
+      EXPECT_EQ(marked, minima) << "case " << t << " prefix length " << pre.size();
+
+      ilist list;
+      list.a.assign(static_cast<std::size_t>(n) + 2, 0);
+      list.n = n;
+      for (int c = 1; c <= n; ++c) list.a[static_cast<std::size_t>(c)] = c;
+      candidates_orbit_minima(list, p, p.n);
+      EXPECT_EQ(std::vector<int32_t>(list.a.begin() + 1, list.a.begin() + 1 + list.n), minima)
+          << "case " << t << " prefix length " << pre.size();
+    }
+  }
+}
