@@ -22,6 +22,7 @@
 #include "canon/canon.h"
 #include "canon/search.h"
 #include "core/shared_state.h"
+#include "support/corpus.h"
 #include "support/structures.h"
 
 namespace {
@@ -31,6 +32,7 @@ using kodra_test::Matrix;
 struct family {
   std::string name;
   Matrix M;
+  std::vector<int> colours;  // initial column colours (mode 1); empty: mode 0
   int nauty_runs = 3;  // labellings that dreadnaut averages over
   std::string ours_order;  // filled by the benchmark run
   int64_t ours_nodes = 0;
@@ -59,6 +61,20 @@ std::vector<family>& families() {
     add("random 300x300 d=0.5", random_matrix(300, 300, 0.5, 4243));
     add("STS(31) PG(4,2)", pg2_lines_of_pgd(4));
     add("STS(45) Bose", steiner_triple_system(45));
+    // Incidence matrices of codes as the codes run builds them, with their
+    // initial column colours, from the corpus of the canonical-search tests.
+    std::string error;
+    const auto codes = corpus_read_file(KODRA_SOURCE_DIR "/tests/canon/corpus/code_incidences.mat", "code_incidences.mat", error);
+    const struct {
+      int block;
+      const char* name;
+    } picked[] = {{4, "Golay [24,12] real"}, {48, "GF(16) [8,3] real"}, {49, "GF(64) [5,2] normal"}};
+    for (const auto& p : picked)
+      if (static_cast<std::size_t>(p.block) <= codes.size()) {
+        add(p.name, codes[static_cast<std::size_t>(p.block - 1)].M);
+        v.back().colours = codes[static_cast<std::size_t>(p.block - 1)].colours;
+      }
+    if (!error.empty()) std::fprintf(stderr, "code incidence matrices: %s\n", error.c_str());
     return v;
   }();
   return f;
@@ -70,12 +86,22 @@ struct nauty_figures {
 };
 
 // dreadnaut in sparse mode: the graph of M labelled `runs` times ("M=runs").
-nauty_figures dreadnaut_labelling(const Matrix& M, int runs) {
+// With colours, the columns fall into one cell per colour, in colour order.
+nauty_figures dreadnaut_labelling(const Matrix& M, const std::vector<int>& colours, int runs) {
   nauty_figures out;
   const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
   std::string input = "As\n" + kodra_test::dreadnaut_graph_text(M);
-  input += "f=[0:" + std::to_string(m - 1) + "|" + std::to_string(m) + ":" + std::to_string(m + n - 1) +
-           "]\n-a -m +c M=" + std::to_string(runs) + " x q\n";
+  std::string columns = std::to_string(m) + ":" + std::to_string(m + n - 1);
+  if (!colours.empty()) {
+    std::map<int, std::vector<int>> cells;
+    for (int c = 0; c < n; ++c) cells[colours[static_cast<std::size_t>(c)]].push_back(m + c);
+    columns.clear();
+    for (const auto& [colour, cell] : cells) {
+      if (!columns.empty()) columns += "|";
+      for (std::size_t i = 0; i < cell.size(); ++i) columns += (i ? "," : "") + std::to_string(cell[i]);
+    }
+  }
+  input += "f=[0:" + std::to_string(m - 1) + "|" + columns + "]\n-a -m +c M=" + std::to_string(runs) + " x q\n";
   const std::string text = kodra_test::dreadnaut_run(input);
   std::istringstream lines(text);
   std::string line;
@@ -94,8 +120,13 @@ nauty_figures dreadnaut_labelling(const Matrix& M, int runs) {
 void bm_ours(benchmark::State& state, std::size_t k) {
   family& f = families()[k];
   kodra_test::load_into_mat(f.M);
+  const int n = kodra::mat.n;
   for (auto _ : state) {
-    kodra::mat_canonize(0);
+    if (!f.colours.empty()) {
+      kodra::imat_init(kodra::col_colours, 0, n, 2);
+      for (int c = 1; c <= n; ++c) kodra::col_colours.a[0][c] = f.colours[static_cast<std::size_t>(c - 1)];
+    }
+    kodra::mat_canonize(f.colours.empty() ? 0 : 1);
     benchmark::DoNotOptimize(kodra::canon_cert);
   }
   f.ours_order = kodra::aut_order_text();
@@ -137,7 +168,7 @@ int main(int argc, char** argv) {
     nauty_figures nf;
     std::string nauty_order;
     if (nauty) {
-      nf = dreadnaut_labelling(f.M, f.nauty_runs);
+      nf = dreadnaut_labelling(f.M, f.colours, f.nauty_runs);
       nauty_order = kodra_test::expected_column_group_order(f.M);
     }
     const double l = nf.cpu_seconds * 1000.0;

@@ -1,6 +1,7 @@
 #include "canon/cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "canon/refine.h"
 #include "core/shared_state.h"
@@ -14,61 +15,59 @@ namespace {
 
 // ---- Trail ----
 
-// A write to undo (kind 0: *p := old), a cell start to remove from a side's
-// counts (kind 1 columns, 2 rows; old = the position), a position whose
-// target-tree entry is to be recomputed after an undo (kind 3), or a saved
-// list to put back (kinds 4 and 5, below).
-struct trail_entry {
-  int32_t* p;
-  int32_t old;
+// One split: cell id covered positions a .. a + z - 1 before it; the split
+// gave the ids free_before .. free_after - 1 to its other pieces (kind 0
+// rows, 1 columns), or moved the rest of a cell one position on to
+// individualise its first element (kind 2: the new id holds the element at
+// a). Undoing it gives the id back to every element of its pieces (each new
+// id was one more cell, each piece of one element took that element out of
+// the cells of two or more); the order of the elements inside the cell stays
+// as the split left it (it carries no meaning).
+struct split_entry {
+  int32_t id, a, z;
+  int32_t free_before, free_after;
   int32_t kind;
 };
-// The trail is trail_store[0 .. trail_top - 1]; it grows by doubling (not
-// per node once it has reached the size of the deepest path's writes).
-std::vector<trail_entry> trail_store;
+// The trail is trail[0 .. trail_top - 1]; it grows by doubling (not per node
+// once it has reached the length of the deepest path's splits).
+std::vector<split_entry> trail;
 std::size_t trail_top = 0;
+std::size_t refine_from = 0;  // the first entry of the last individualisation
 
-inline void push_entry(int32_t* p, int32_t old, int32_t kind) {
-  if (trail_top == trail_store.size()) trail_store.resize(2 * trail_store.size() + 1024);
-  trail_store[trail_top++] = {p, old, kind};
-}
+// ---- Snapshots ----
+//
+// Going back to a node whose children split much, a copy of the node's cells
+// (the cell of every element, start and size of every cell, the singleton
+// marks) costs less than undoing the splits one by one. A node gets its copy
+// the first time the search comes back to it over many splits; the copy
+// serves while the trail below it stands. The elements inside a cell stay in
+// the order the child left them (it carries no meaning).
+struct snapshot {
+  std::size_t mark;  // trail length of the node
+  std::size_t at;    // its words in snap_pool
+};
+std::vector<snapshot> snaps;
+std::vector<int32_t> snap_pool;
+std::size_t snap_limit = 0;  // words of snap_pool at most
 
-inline void put(int32_t& ref, int32_t v) {
-  if (ref == v) return;
-  push_entry(&ref, ref, 0);
-  ref = v;
+inline void push_split(const live_side& s, int32_t id, int32_t kind) {
+  if (trail_top == trail.size()) trail.resize(2 * trail.size() + 1024);
+  trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.free_id, kind};
 }
 
 // ---- Cell starts: a Fenwick tree over positions ----
+//
+// The Fenwick tree of a side (and the target tree of the columns) reflects
+// the splits of the trail's first `applied` entries of that side; the later
+// ones are brought in when a cell index (or the target) is asked for. Most
+// refined nodes are pruned or leaves and never ask: their splits are undone
+// without ever reaching the trees.
 
-// Changes reach the tree when a cell index is asked for: most refined nodes
-// are pruned or leaves and never ask, and their changes cancel on the undo.
 inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
-  if (s.pending[pos] == 0) s.pending_list.push_back(pos);
-  s.pending[pos] += d;
+  for (int32_t i = pos; i <= s.N; i += i & -i) s.fenwick[i] += d;
 }
 
-inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
-  for (int32_t p : s.pending_list) {
-    const int32_t d = s.pending[p];
-    s.pending[p] = 0;
-    for (int32_t i = p; d != 0 && i <= s.N; i += i & -i) s.fenwick[i] += d;
-  }
-  s.pending_list.clear();
-  int32_t r = 0;
-  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
-  return r;
-}
-
-// A cell made by the level being refined needs no trail entry for its own
-// fields: the undo frees its id.
-inline void put_cell(live_side& s, std::vector<int32_t>& field, int32_t id, int32_t v) {
-  if (id >= s.fresh_from) {
-    field[id] = v;
-  } else {
-    put(field[id], v);
-  }
-}
+std::size_t applied_cols = 0, applied_rows = 0;
 
 // ---- Target: first largest column cell, a tournament tree over positions ----
 
@@ -78,8 +77,8 @@ int32_t tree_base = 1;
 std::vector<uint64_t> tree;
 
 inline uint64_t tree_value(int32_t pos) {
-  const int32_t id = live_cols.cell_at[pos];
-  if (id == 0) return 0;
+  const int32_t id = live_cell_at(live_cols, pos);
+  if (live_cols.start[id] != pos) return 0;
   return (static_cast<uint64_t>(live_cols.size[id]) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
 }
 
@@ -105,119 +104,105 @@ inline void mark_stale(int32_t pos) {
   tree_stale.push_back(pos);
 }
 
-inline void column_start_changed(int32_t pos) {
-  mark_stale(pos);
-  push_entry(nullptr, pos, 3);
+// The cell starts made by split e enter (d = 1) or leave (d = -1) the trees.
+void apply_split(const split_entry& e, int32_t d) {
+  live_side& s = e.kind == 0 ? live_rows : live_cols;
+  if (e.kind == 2) {
+    fenwick_add(s, e.a + 1, d);
+    mark_stale(e.a);
+    mark_stale(e.a + 1);
+    return;
+  }
+  if (e.kind == 1) mark_stale(e.a);
+  for (int32_t id = e.free_before; id < e.free_after; ++id) {
+    fenwick_add(s, s.start[id], d);
+    if (e.kind == 1) mark_stale(s.start[id]);
+  }
 }
 
-// ---- Cells ----
-
-inline void add_start(live_side& s, int32_t pos, int32_t id) {
-  put(s.cell_at[pos], id);
-  fenwick_add(s, pos, 1);
+// Brings the trees of side s up to date with the trail.
+void sync_trees(const live_side& s) {
   const bool columns = &s == &live_cols;
-  push_entry(nullptr, pos, columns ? 1 : 2);
-  if (columns) live_new_col_starts.push_back(pos);
-}
-
-inline int32_t new_cell(live_side& s) {
-  const int32_t id = s.free_id;
-  put(s.free_id, id + 1);
-  return id;
-}
-
-// Saved cells: the first time a level splits a cell that is small against
-// what the split moves, the cell's list is saved whole (kind 4 columns, 5
-// rows: id, size, elements in order, in saved_lists) and its elements are
-// marked with the level's serial; later writes to their links within the
-// level need no trail entry, since the undo puts the saved list back.
-int64_t level_serial = 0;
-std::vector<int32_t> saved_lists;
-
-inline void put_link(live_side& s, std::vector<int32_t>& field, int32_t e, int32_t v) {
-  if (s.saved[e] == level_serial) {
-    field[e] = v;
-  } else {
-    put(field[e], v);
+  std::size_t& applied = columns ? applied_cols : applied_rows;
+  for (; applied < trail_top; ++applied) {
+    const split_entry& e = trail[applied];
+    if ((e.kind != 0) == columns) apply_split(e, 1);
   }
 }
 
-void save_list(live_side& s, int32_t id) {
-  const std::size_t at = saved_lists.size();
-  if (at + static_cast<std::size_t>(s.size[id]) + 2 > 0x7fffffffu) return;  // offsets fit the trail
-  saved_lists.push_back(id);
-  saved_lists.push_back(s.size[id]);
-  for (int32_t e = s.head[id]; e != 0; e = s.next[e]) {
-    saved_lists.push_back(e);
-    s.saved[e] = level_serial;
-  }
-  push_entry(nullptr, static_cast<int32_t>(at), &s == &live_cols ? 4 : 5);
-}
-
-void restore_list(live_side& s, int32_t at) {
-  const int32_t id = saved_lists[static_cast<std::size_t>(at)];
-  const int32_t z = saved_lists[static_cast<std::size_t>(at) + 1];
-  const int32_t* el = saved_lists.data() + at + 2;
-  s.head[id] = el[0];
-  for (int32_t i = 0; i < z; ++i) {
-    s.prev[el[i]] = i > 0 ? el[i - 1] : 0;
-    s.next[el[i]] = i + 1 < z ? el[i + 1] : 0;
-    s.cell_of[el[i]] = id;
-  }
-  saved_lists.resize(static_cast<std::size_t>(at));
-}
-
-inline void unlink(live_side& s, int32_t id, int32_t e) {
-  const int32_t p = s.prev[e], q = s.next[e];
-  if (p != 0) {
-    put_link(s, s.next, p, q);
-  } else {
-    put_cell(s, s.head, id, q);
-  }
-  if (q != 0) put_link(s, s.prev, q, p);
-}
-
-// Makes the elements el[0..count-1] (increasing) the list of cell id.
-inline void link_list(live_side& s, int32_t id, const int32_t* el, int32_t count, bool move) {
-  put_cell(s, s.head, id, el[0]);
-  for (int32_t i = 0; i < count; ++i) {
-    put_link(s, s.prev, el[i], i > 0 ? el[i - 1] : 0);
-    put_link(s, s.next, el[i], i + 1 < count ? el[i + 1] : 0);
-    if (move) put_link(s, s.cell_of, el[i], id);
-  }
+inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
+  sync_trees(s);
+  int32_t r = 0;
+  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
+  return r;
 }
 
 // ---- Splitting ----
 
-// Scratch of the passes (sized by live_load): per element a touch token and
-// count and the link of the touched list of its cell; per cell id its touch
-// token, touched list and count, and the step bookkeeping of its origin.
+// Scratch of the passes (sized by live_load): per element its touch token
+// (kSingle for a cell of its own) and count, per cell id its touch token and
+// where its touched elements begin (they stand at the end of the cell), and
+// the step bookkeeping of its origin.
+struct elem_touch {
+  uint32_t mark;
+  int32_t count;
+};
+struct cell_touch {
+  uint32_t mark;
+  int32_t tail;  // the touched elements stand at tail .. start + size - 1
+};
 struct pass_scratch {
-  std::vector<int64_t> mark;
-  std::vector<int32_t> count, link;
-  std::vector<int64_t> cell_mark;
-  std::vector<int32_t> first, touched;
-  std::vector<int64_t> origin_step;
-  std::vector<int32_t> origin, origin_size;
-  std::vector<int64_t> split_step;
+  std::vector<elem_touch> elem;
+  std::vector<cell_touch> cell;
+  // By cell id: the step that set `origin` (the cell it was at that step's
+  // start), and the step in which the cell, as an origin, split (its size
+  // then).
+  struct step_mark {
+    uint32_t step;
+    int32_t value;
+  };
+  std::vector<step_mark> origin, split;
 };
 pass_scratch sc_cols, sc_rows;
-std::vector<int32_t> touched_cells, elem_buf, split_origins, splitters_a, splitters_b;
-int64_t token = 0, step_token = 0;
+// The cells a pass touched: touched_cells[0 .. ntouched_cells - 1] (sized by
+// live_load).
+std::vector<int32_t> touched_cells;
+int32_t ntouched_cells = 0;
+std::vector<int32_t> elem_buf, count_hist, split_origins, splitters_a, splitters_b;
+uint32_t token = 0, step_token = 0;
+std::vector<uint64_t> sort_bits;
+std::vector<int32_t> split_ranges;
 
 void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// The mark of an element that is a cell of its own (a pass skips it); no
+// token takes this value.
+constexpr uint32_t kSingle = 0xffffffffu;
+
+// A fresh touch token; on wrap-around every mark is cleared first (but the
+// singletons').
+inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
+  if (++t != kSingle) return;
+  for (pass_scratch* sc : {&a, &b}) {
+    if (steps) {
+      for (pass_scratch::step_mark& x : sc->origin) x.step = 0;
+      for (pass_scratch::step_mark& x : sc->split) x.step = 0;
+    } else {
+      for (elem_touch& e : sc->elem)
+        if (e.mark != kSingle) e.mark = 0;
+      for (cell_touch& c : sc->cell) c.mark = 0;
+    }
+  }
+  t = 1;
+}
+
 // Pieces of a cell of size z beyond which a hash product may exceed 31 bits
 // (5 x start x size with start, size up to z): below it, the contributions of
-// a pass can be added in any order.
+// a pass are non-negative and can be added in any order.
 constexpr int32_t kWrapFree = 20000;
 
-
-// Splits cell id of side s by the counts of its touched elements (the others
-// count 0): pieces in increasing count, each increasing; adds the pieces to
-// trace_hash.
 // The side a step splits (the columns or the rows) and its constants.
 template <bool columns>
 struct side_of {
@@ -229,173 +214,413 @@ struct side_of {
   // The incidence lists of the other side's elements.
   static const std::vector<int32_t>& adj_start() { return columns ? incidence_row_start : incidence_col_start; }
   static const std::vector<int32_t>& adj() { return columns ? incidence_row_cols : incidence_col_rows; }
+  // This side's elements as bits over the other side's.
+  static const uint64_t* bits() { return columns ? incidence_col_bits.data() : incidence_row_bits.data(); }
+  // The most incidences of an element of the other side.
+  static int32_t max_degree() { return columns ? incidence_row_max : incidence_col_max; }
+  static int32_t words() { return columns ? incidence_col_words : incidence_row_words; }
 };
 
+// Orders buf[0 .. k-1] by count (increasing), through elem_buf.
+inline void sort_by_count(int32_t* buf, int32_t k, const elem_touch* el, int32_t lo, int32_t hi) {
+  if (k <= 16) {
+    for (int32_t i = 1; i < k; ++i) {
+      const int32_t x = buf[i], cx = el[x].count;
+      int32_t j = i;
+      for (; j > 0 && el[buf[j - 1]].count > cx; --j) buf[j] = buf[j - 1];
+      buf[j] = x;
+    }
+    return;
+  }
+  const int32_t range = hi - lo + 1;
+  if (range <= 2 * k + 16) {
+    int32_t* hist = count_hist.data();
+    std::fill(hist, hist + range + 1, 0);
+    for (int32_t i = 0; i < k; ++i) ++hist[el[buf[i]].count - lo + 1];
+    for (int32_t v = 1; v <= range; ++v) hist[v] += hist[v - 1];
+    int32_t* out = elem_buf.data();
+    for (int32_t i = 0; i < k; ++i) out[hist[el[buf[i]].count - lo]++] = buf[i];
+    std::copy(out, out + k, buf);
+    return;
+  }
+  std::sort(buf, buf + k, [el](int32_t x, int32_t y) { return el[x].count < el[y].count; });
+}
+
+// The cell that cell id of side s was at the start of the step (its origin),
+// noted as split in this step.
+inline __attribute__((always_inline)) int32_t split_origin(pass_scratch& sc, int32_t id, int32_t z) {
+  pass_scratch::step_mark& o = sc.origin[id];
+  if (o.step != step_token) o = {step_token, id};
+  const int32_t org = o.value;
+  pass_scratch::step_mark& sp = sc.split[org];
+  if (sp.step != step_token) {
+    sp = {step_token, z};
+    split_origins.push_back(org);
+  }
+  return org;
+}
+
+// Splits cell id of side s by the counts of its touched elements (those from
+// its tail position on; the others count 0): pieces in increasing count;
+// adds the pieces' start x size to acc (wrap-free cells: the hash adds mult
+// times the sum) or their hash contributions to trace_hash in order. `ones`:
+// every count is 1.
 template <bool columns>
-void split_cell(int32_t id) {
+inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc, bool wrap_free, bool ones) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
-  const int32_t z = s.size[id], a = s.start[id], k = sc.touched[id];
-  int32_t* buf = elem_buf.data();
-  int32_t* end = buf;
-  const int32_t* cnt = sc.count.data();
-  int32_t lo = cnt[sc.first[id]], hi = lo;
-  for (int32_t e = sc.first[id]; e != 0; e = sc.link[e]) {
-    *end++ = e;
-    lo = std::min(lo, cnt[e]);
-    hi = std::max(hi, cnt[e]);
-  }
-  if (k == z && lo == hi) {  // every element counted alike: one piece
-    trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
+  elem_touch* el = sc.elem.data();
+  const int32_t z = s.size[id], a = s.start[id], k = a + z - sc.cell[id].tail;
+  const int32_t tail = a + z - k;
+  int32_t* lab = s.lab.data();
+  int32_t* buf = lab + tail;  // the touched elements
+  int32_t* cell_of = s.cell_of.data();
+  if (wrap_free) acc -= static_cast<uint64_t>(z);  // counted as an untouched cell by the caller
+  if (ones && wrap_free) {
+    if (k == z) {  // one piece
+      acc += static_cast<uint64_t>(z);
+      return;
+    }
+    // Two pieces: the untouched elements keep the id, the touched ones follow.
+    const int32_t org = split_origin(sc, id, z);
+    push_split(s, id, columns ? 1 : 0);
+    acc += static_cast<uint64_t>(z - k) + static_cast<uint64_t>(z - k + 1) * static_cast<uint64_t>(k);
+    int32_t single = 0;
+    s.size[id] = z - k;
+    if (z - k == 1) {
+      ++single;
+      el[lab[a]].mark = kSingle;
+    }
+    const int32_t nid = s.free_id++;
+    s.start[nid] = tail;
+    s.size[nid] = k;
+    for (int32_t t = 0; t < k; ++t) cell_of[buf[t]] = nid;
+    sc.origin[nid] = {step_token, org};
+    if (k == 1) {
+      ++single;
+      el[buf[0]].mark = kSingle;
+    }
+    s.ncells += 1;
+    trail[trail_top - 1].free_after = s.free_id;
+    ++s.version;
+    s.nonsingle -= single;
     return;
   }
-  auto before = [cnt](int32_t x, int32_t y) { return cnt[x] != cnt[y] ? cnt[x] < cnt[y] : x < y; };
-  if (k <= 16) {
+  int32_t lo = 1, hi = 1;
+  if (!ones) {
+    lo = hi = el[buf[0]].count;
     for (int32_t i = 1; i < k; ++i) {
-      const int32_t x = buf[i];
-      int32_t j = i;
-      for (; j > 0 && before(x, buf[j - 1]); --j) buf[j] = buf[j - 1];
-      buf[j] = x;
+      const int32_t c = el[buf[i]].count;
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+    }
+  }
+  auto hash = [&acc, wrap_free](int32_t rel, int32_t size) {
+    if (wrap_free) {
+      acc += static_cast<uint64_t>(rel) * static_cast<uint64_t>(size);
+    } else {
+      trace_hash = trace_hash_step(trace_hash, mult, rel, size, mod);
+    }
+  };
+  if (k == z && lo == hi) {  // every element counted alike: one piece
+    hash(1, z);
+    return;
+  }
+  if (lo != hi) {  // (one count: the touched elements are the one new piece as they stand)
+    sort_by_count(buf, k, el, lo, hi);
+    int32_t* pos = s.pos.data();
+    for (int32_t i = 0; i < k; ++i) pos[buf[i]] = tail + i;
+  }
+  const int32_t org = split_origin(sc, id, z);
+  push_split(s, id, columns ? 1 : 0);
+  // The first piece keeps the id: the untouched elements, or the least count.
+  int32_t i = 0, rel = 1, single = 0, pieces = 1;
+  if (k < z) {
+    hash(1, z - k);
+    rel = z - k + 1;
+    s.size[id] = z - k;
+    if (z - k == 1) {
+      ++single;
+      el[lab[a]].mark = kSingle;
     }
   } else {
-    std::sort(buf, buf + k, before);
+    while (i < k && el[buf[i]].count == lo) ++i;
+    hash(1, i);
+    rel = i + 1;
+    s.size[id] = i;
+    if (i == 1) {
+      ++single;
+      el[buf[0]].mark = kSingle;
+    }
   }
-  // Hash of the pieces, in order.
-  int32_t rel = 1;
-  if (k < z) {
-    trace_hash = trace_hash_step(trace_hash, mult, 1, z - k, mod);
-    rel = z - k + 1;
-  }
-  for (int32_t i = 0; i < k;) {
+  while (i < k) {
     int32_t j = i;
-    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
-    trace_hash = trace_hash_step(trace_hash, mult, rel, j - i, mod);
+    if (lo == hi) {
+      j = k;
+    } else {
+      const int32_t c = el[buf[i]].count;
+      while (j < k && el[buf[j]].count == c) ++j;
+    }
+    const int32_t p = a + rel - 1;
+    hash(rel, j - i);
+    const int32_t nid = s.free_id++;
+    s.start[nid] = p;
+    s.size[nid] = j - i;
+    for (int32_t t = i; t < j; ++t) cell_of[buf[t]] = nid;
+    sc.origin[nid] = {step_token, org};
+    if (j - i == 1) {
+      ++single;
+      el[buf[i]].mark = kSingle;
+    }
+    ++pieces;
     rel += j - i;
     i = j;
   }
-  // Origin of the cell in this step (the cell it was at the step's start).
-  int32_t org = id;
-  if (sc.origin_step[id] == step_token) {
-    org = sc.origin[id];
-  } else {
-    sc.origin_step[id] = step_token;
-    sc.origin[id] = id;
-  }
-  if (sc.split_step[org] != step_token) {
-    sc.split_step[org] = step_token;
-    sc.origin_size[org] = z;
-    split_origins.push_back(org);
-  }
-  if (s.saved[buf[0]] != level_serial && z <= 4 * k + 8) save_list(s, id);
-  int32_t pieces = 1, single = 0;
-  int32_t pos = a, i = 0;
-  if (k < z) {
-    for (int32_t t = 0; t < k; ++t) unlink(s, id, buf[t]);
-    put_cell(s, s.size, id, z - k);
-    pos = a + z - k;
-    single += z - k == 1;
-  } else {
-    int32_t j = 0;
-    while (j < k && cnt[buf[j]] == cnt[buf[0]]) ++j;
-    put_cell(s, s.size, id, j);
-    link_list(s, id, buf, j, false);
-    pos = a + j;
-    single += j == 1;
-    i = j;
-  }
-  if (columns) column_start_changed(a);
-  while (i < k) {
-    int32_t j = i;
-    while (j < k && cnt[buf[j]] == cnt[buf[i]]) ++j;
-    const int32_t nid = new_cell(s);
-    s.start[nid] = pos;  // a new cell: its id is freed by the undo
-    s.size[nid] = j - i;
-    link_list(s, nid, buf + i, j - i, true);
-    add_start(s, pos, nid);
-    if (columns) column_start_changed(pos);
-    sc.origin_step[nid] = step_token;
-    sc.origin[nid] = org;
-    if (!columns) {
-      live_new_row_cells.push_back(nid);
-      live_new_row_parents.push_back(id);
-    }
-    single += j - i == 1;
-    ++pieces;
-    pos += j - i;
-    i = j;
-  }
-  put(s.ncells, s.ncells + pieces - 1);
-  put(s.nonsingle, s.nonsingle - single);
+  s.ncells += pieces - 1;
+  trail[trail_top - 1].free_after = s.free_id;
+  ++s.version;
+  s.nonsingle -= single;
 }
 
-// Splits every cell of side s by cell `splitter` of side o: the count of an
-// element is the number of elements of the splitter it is incident with,
-// through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]).
+// The cells of side s touched by the pass with token tk (touched_cells[0 ..
+// ntouched_cells - 1]) split by their counts; every other cell of two or more
+// is one piece.
 template <bool columns>
-void split_by(int32_t splitter) {
+void split_touched(uint32_t tk, bool wrap_free, bool ones) {
   using side = side_of<columns>;
   constexpr int64_t mult = side::mult;
   constexpr uint64_t mod = side::mod;
   live_side& s = side::s();
-  pass_scratch& sc = side::sc();
-  const live_side& o = side::other();
-  const std::vector<int32_t>& adj_start = side::adj_start();
-  const std::vector<int32_t>& adj = side::adj();
-  if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
-  ++token;
-  touched_cells.clear();
-  int32_t touched_size = 0;
-  bool wrap_free = true;
-  for (int32_t x = o.head[splitter]; x != 0; x = o.next[x]) {
-    for (int32_t k = adj_start[x], e = adj_start[x + 1]; k < e; ++k) {
-      const int32_t y = adj[k];
-      if (sc.mark[y] == token) {
-        ++sc.count[y];
-        continue;
-      }
-      const int32_t id = s.cell_of[y];
-      if (s.size[id] == 1) continue;  // a singleton is one piece: no count, no hash
-      sc.mark[y] = token;
-      sc.count[y] = 1;
-      if (sc.cell_mark[id] != token) {
-        sc.cell_mark[id] = token;
-        sc.first[id] = 0;
-        sc.touched[id] = 0;
-        touched_cells.push_back(id);
-        touched_size += s.size[id];
-        wrap_free = wrap_free && s.size[id] <= kWrapFree;
-      }
-      sc.link[y] = sc.first[id];
-      sc.first[id] = y;
-      ++sc.touched[id];
-    }
-  }
+  const cell_touch* ct = side::sc().cell.data();
   if (wrap_free) {
     // Every untouched cell of two or more is one piece: mult x its size.
-    const uint64_t untouched = static_cast<uint64_t>(s.nonsingle - touched_size);
-    trace_hash = (trace_hash + static_cast<uint64_t>(mult) * untouched) % mod;
-    if (touched_cells.size() > 1)
-      std::sort(touched_cells.begin(), touched_cells.end(),
-                [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
-    for (int32_t id : touched_cells) split_cell<columns>(id);
+    // (A touched cell takes its size back out of acc; the sum wraps modulo
+    // 2^64 on the way but ends at the true value.)
+    uint64_t acc = static_cast<uint64_t>(s.nonsingle);
+    for (int32_t i = 0; i < ntouched_cells; ++i) split_cell<columns>(touched_cells[i], acc, true, ones);
+    trace_hash = (trace_hash + static_cast<uint64_t>(mult) * acc) % mod;
     return;
   }
   // Large cells: the contributions in cell order, as the plain refinement.
-  for (int32_t pos = 1; pos <= s.N;) {
-    const int32_t id = s.cell_at[pos];
+  uint64_t unused = 0;
+  for (int32_t p = 1; p <= s.N;) {
+    const int32_t id = live_cell_at(s, p);
     const int32_t z = s.size[id];
     if (z >= 2) {
-      if (sc.cell_mark[id] == token) {
-        split_cell<columns>(id);
+      if (ct[id].mark == tk) {
+        split_cell<columns>(id, unused, false, ones);
       } else {
         trace_hash = trace_hash_step(trace_hash, mult, 1, z, mod);
       }
     }
-    pos += z;
+    p += z;
   }
+}
+
+// Splitter bits over side o's elements (sized by live_load, kept zero
+// between passes).
+std::vector<uint64_t> splitter_bits;
+
+// The cells of two or more of a side, for the passes through the bits: valid
+// while the side's version is `version`; a pass through the bits brings them
+// up to date with the splits it made.
+struct multi_cells {
+  std::vector<int32_t> ids;
+  int64_t version = -1;
+};
+multi_cells multi_cols, multi_rows;
+
+void multi_rebuild(const live_side& s, multi_cells& mc) {
+  mc.ids.clear();
+  for (int32_t p = 1; p <= s.N;) {
+    const int32_t id = live_cell_at(s, p);
+    if (s.size[id] >= 2) mc.ids.push_back(id);
+    p += s.size[id];
+  }
+  mc.version = s.version;
+}
+
+// cnt[i] := the incidences of element el[i] (i < z) with the splitter: the
+// bits of its row of W words (in `bits`) shared with sp, over words lo..hi.
+// The processor's population count where it has one.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void bit_counts(const uint64_t* bits, int32_t W, const uint64_t* sp, int32_t lo, int32_t hi, const int32_t* el,
+                int32_t z, int32_t* cnt) {
+  for (int32_t i = 0; i < z; ++i) {
+    const uint64_t* b = bits + static_cast<std::size_t>(el[i]) * static_cast<std::size_t>(W);
+    int32_t c = 0;
+    for (int32_t w = lo; w <= hi; ++w) c += __builtin_popcountll(b[w] & sp[w]);
+    cnt[i] = c;
+  }
+}
+
+// split_by through the bit matrices: every element of a cell of two or more
+// counts its incidences with the splitter by word operations.
+template <bool columns>
+void split_by_bits(int32_t splitter) {
+  using side = side_of<columns>;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
+  const live_side& o = side::other();
+  next_token(token, sc_cols, sc_rows, false);
+  const uint32_t tk = token;
+  ntouched_cells = 0;
+  bool wrap_free = true;
+  uint64_t* sp = splitter_bits.data();
+  int32_t w_lo = o.N >> 6, w_hi = 0;
+  for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p) {
+    const int32_t x = o.lab[p];
+    sp[x >> 6] |= uint64_t{1} << (x & 63);
+    w_lo = std::min(w_lo, x >> 6);
+    w_hi = std::max(w_hi, x >> 6);
+  }
+  const int32_t W = side::words();
+  const uint64_t* bits = side::bits();
+  elem_touch* el = sc.elem.data();
+  int32_t* lab = s.lab.data();
+  int32_t* pos = s.pos.data();
+  int32_t* zero = elem_buf.data();
+  int32_t* hit = elem_buf.data() + s.N + 2;
+  int32_t* counts = count_hist.data();
+  bool ones = true;  // every count is 0 or 1
+  multi_cells& mc = columns ? multi_cols : multi_rows;
+  if (mc.version != s.version) multi_rebuild(s, mc);
+  for (const int32_t id : mc.ids) {
+    const int32_t z = s.size[id], p = s.start[id];
+    {
+      // Counted elements to the end of the cell, the others before them.
+      bit_counts(bits, W, sp, w_lo, w_hi, lab + p, z, counts);
+      int32_t nz = 0, k = 0;
+      for (int32_t q = p; q < p + z; ++q) {
+        const int32_t y = lab[q];
+        const int32_t cnt = counts[q - p];
+        if (cnt == 0) {
+          zero[nz++] = y;
+        } else {
+          el[y] = {tk, cnt};
+          hit[k++] = y;
+          ones = ones && cnt == 1;
+        }
+      }
+      if (k > 0) {
+        std::copy(zero, zero + nz, lab + p);
+        std::copy(hit, hit + k, lab + p + nz);
+        for (int32_t q = p; q < p + z; ++q) pos[lab[q]] = q;
+        sc.cell[id] = {tk, p + nz};
+        touched_cells[ntouched_cells++] = id;
+        wrap_free = wrap_free && z <= kWrapFree;
+      }
+    }
+  }
+  for (int32_t w = w_lo; w <= w_hi; ++w) sp[w] = 0;
+  // The touched cells' ranges before they split.
+  std::vector<int32_t>& ranges = split_ranges;
+  ranges.clear();
+  for (int32_t i = 0; i < ntouched_cells; ++i) {
+    ranges.push_back(s.start[touched_cells[i]]);
+    ranges.push_back(s.size[touched_cells[i]]);
+  }
+  const int64_t before = s.version;
+  split_touched<columns>(tk, wrap_free, ones);
+  if (mc.version != before || s.version == before) return;
+  // The pieces of two or more of the touched cells replace them.
+  std::size_t keep = 0;
+  for (const int32_t id : mc.ids)
+    if (sc.cell[id].mark != tk || s.size[id] >= 2) mc.ids[keep++] = id;  // a first piece keeps its id
+  mc.ids.resize(keep);
+  for (std::size_t i = 0; i < ranges.size(); i += 2) {
+    const int32_t a = ranges[i], end = a + ranges[i + 1];
+    for (int32_t p = a + s.size[live_cell_at(s, a)]; p < end;) {
+      const int32_t id = live_cell_at(s, p);
+      if (s.size[id] >= 2) mc.ids.push_back(id);
+      p += s.size[id];
+    }
+  }
+  mc.version = s.version;
+}
+
+// Splits every cell of side s by cell `splitter` of side o: the count of an
+// element is the number of elements of the splitter it is incident with,
+// through the lists adj (o's element x: adj[adj_start[x] .. adj_start[x+1]-1]),
+// or through the bit matrices when they are cheaper. A touched element is
+// moved to the end of its cell at once, so the touched elements of a cell are
+// its last ones.
+template <bool columns>
+void split_by(int32_t splitter) {
+  using side = side_of<columns>;
+  live_side& s = side::s();
+  pass_scratch& sc = side::sc();
+  const live_side& o = side::other();
+  const int32_t* adj_start = side::adj_start().data();
+  const int32_t* adj = side::adj().data();
+  if (s.nonsingle == 0) return;  // only singletons: nothing to count, nothing hashed
+  if (incidence_bits_valid == 1) {
+    bool bits = incidence_lists_valid != 1;
+    const int64_t words = static_cast<int64_t>(s.nonsingle) * ((o.N >> 6) + 1) + s.ncells;
+    if (!bits && static_cast<int64_t>(o.size[splitter]) * side::max_degree() > 2 * words) {
+      int64_t walk = 0;  // incidences of the splitter
+      for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p)
+        walk += adj_start[o.lab[p] + 1] - adj_start[o.lab[p]];
+      bits = 2 * words < walk;
+    }
+    if (bits) {
+      split_by_bits<columns>(splitter);
+      return;
+    }
+  }
+  next_token(token, sc_cols, sc_rows, false);
+  const uint32_t tk = token;
+  // A side of at most kWrapFree elements has no cell beyond it.
+  const bool small_side = s.N <= kWrapFree;
+  int32_t* __restrict tcells = touched_cells.data();
+  int32_t ntouched = 0;
+  bool wrap_free = true, ones = true;
+  elem_touch* __restrict el = sc.elem.data();
+  cell_touch* __restrict ct = sc.cell.data();
+  int32_t* __restrict lab = s.lab.data();
+  int32_t* __restrict pos = s.pos.data();
+  const int32_t* __restrict cell_of = s.cell_of.data();
+  const int32_t* __restrict start = s.start.data();
+  const int32_t* __restrict size = s.size.data();
+  const int32_t* __restrict olab = o.lab.data();
+  for (int32_t p = o.start[splitter], pe = p + o.size[splitter]; p < pe; ++p) {
+    const int32_t x = olab[p];
+    for (const int32_t *it = adj + adj_start[x], *end = adj + adj_start[x + 1]; it != end; ++it) {
+      const int32_t y = *it;
+      elem_touch& ey = el[y];
+      const uint32_t mk = ey.mark;
+      if (mk == tk) {
+        ++ey.count;
+        ones = false;
+        continue;
+      }
+      if (mk == kSingle) continue;  // a singleton is one piece: no count, no hash
+      const int32_t id = cell_of[y];
+      ey.mark = tk;
+      ey.count = 1;
+      cell_touch& c = ct[id];
+      if (c.mark != tk) {
+        const int32_t z = size[id];
+        c.mark = tk;
+        c.tail = start[id] + z;
+        tcells[ntouched++] = id;
+        if (!small_side) wrap_free = wrap_free && z <= kWrapFree;
+      }
+      const int32_t q = --c.tail;
+      const int32_t py = pos[y], w = lab[q];
+      lab[q] = y;
+      pos[y] = q;
+      lab[py] = w;
+      pos[w] = py;
+    }
+  }
+  ntouched_cells = ntouched;
+  split_touched<columns>(tk, wrap_free, ones);
 }
 
 // One step: side s refined by every cell of side o in `in` (cell ids of o, in
@@ -407,7 +632,7 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
   using side = side_of<columns>;
   live_side& s = side::s();
   pass_scratch& sc = side::sc();
-  ++step_token;
+  next_token(step_token, sc_cols, sc_rows, true);
   out.clear();
   split_origins.clear();
   const int32_t before = s.ncells;
@@ -419,71 +644,114 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
     }
   }
   if (all_cells) {  // every resulting cell is a splitter of the next step
-    for (int32_t pos = 1; pos <= s.N; pos += s.size[s.cell_at[pos]]) out.push_back(s.cell_at[pos]);
+    for (int32_t p = 1; p <= s.N;) {
+      const int32_t id = live_cell_at(s, p);
+      out.push_back(id);
+      p += s.size[id];
+    }
     return;
   }
   if (s.ncells == before) return;
-  std::sort(split_origins.begin(), split_origins.end(),
-            [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+  // The split origins in cell order: many of them through a bit per
+  // position (an origin's id stays on its first piece, at its start).
+  const std::size_t words = static_cast<std::size_t>(s.N >> 6) + 1;
+  if (split_origins.size() > 16 && 4 * split_origins.size() > words) {
+    uint64_t* bits = sort_bits.data();
+    std::fill(bits, bits + words, 0);
+    for (int32_t org : split_origins) bits[s.start[org] >> 6] |= uint64_t{1} << (s.start[org] & 63);
+    split_origins.clear();
+    for (std::size_t w = 0; w < words; ++w)
+      for (uint64_t v = bits[w]; v != 0; v &= v - 1)
+        split_origins.push_back(live_cell_at(s, static_cast<int32_t>(64 * w) + __builtin_ctzll(v)));
+  } else if (split_origins.size() > 1) {
+    std::sort(split_origins.begin(), split_origins.end(),
+              [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+  }
   for (int32_t org : split_origins) {
-    const int32_t from = s.start[org], to = from + sc.origin_size[org];
+    const int32_t from = s.start[org], to = from + sc.split[org].value;
     int32_t best = 0, best_size = -1;
-    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
-      const int32_t z = s.size[s.cell_at[pos]];
+    for (int32_t p = from; p < to;) {
+      const int32_t id = live_cell_at(s, p);
+      const int32_t z = s.size[id];
       if (columns ? z >= best_size : z > best_size) {
-        best = s.cell_at[pos];
+        best = id;
         best_size = z;
       }
+      p += z;
     }
-    for (int32_t pos = from; pos < to; pos += s.size[s.cell_at[pos]]) {
-      if (s.cell_at[pos] != best) out.push_back(s.cell_at[pos]);
+    for (int32_t p = from; p < to;) {
+      const int32_t id = live_cell_at(s, p);
+      if (id != best) out.push_back(id);
+      p += s.size[id];
     }
   }
+}
+
+void undo_split(live_side& s, const split_entry& e) {
+  const int32_t id = e.id, a = e.a;
+  int32_t* cell_of = s.cell_of.data();
+  const int32_t* lab = s.lab.data();
+  elem_touch* el = (e.kind == 0 ? sc_rows : sc_cols).elem.data();
+  // The later splits are undone: the pieces stand as this split made them.
+  int32_t single = 0;
+  for (int32_t c = e.free_before; c < e.free_after; ++c) {
+    const int32_t p = s.start[c], z = s.size[c];
+    if (z == 1) {
+      el[lab[p]].mark = 0;  // no longer a cell of its own
+      ++single;
+    }
+    for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
+  }
+  if (s.size[id] == 1) {
+    el[lab[s.start[id]]].mark = 0;
+    ++single;
+  }
+  s.start[id] = a;
+  s.size[id] = e.z;
+  s.ncells -= e.free_after - e.free_before;
+  s.nonsingle += single;
+  s.free_id = e.free_before;
+  ++s.version;
 }
 
 void size_side(live_side& s, int32_t N) {
   s.N = N;
-  for (std::vector<int32_t>* v : {&s.cell_of, &s.next, &s.prev, &s.start, &s.size, &s.head, &s.cell_at, &s.fenwick})
+  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size, &s.fenwick})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
-  s.saved.assign(static_cast<std::size_t>(N) + 2, 0);
-  s.pending.assign(static_cast<std::size_t>(N) + 2, 0);
-  s.pending_list.clear();
-  s.fresh_from = 0x7fffffff;  // the root's refinement logs every write
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
   const std::size_t len = static_cast<std::size_t>(N) + 2;
-  for (std::vector<int64_t>* v : {&sc.mark, &sc.cell_mark, &sc.origin_step, &sc.split_step}) v->assign(len, 0);
-  for (std::vector<int32_t>* v : {&sc.count, &sc.link, &sc.first, &sc.touched, &sc.origin, &sc.origin_size})
-    fit(*v, len);
+  sc.elem.assign(len, elem_touch{0, 0});
+  sc.cell.assign(len, cell_touch{0, 0});
+  sc.origin.assign(len, pass_scratch::step_mark{0, 0});
+  sc.split.assign(len, pass_scratch::step_mark{0, 0});
 }
 
-void load_side(live_side& s, const opart& p) {
+void load_side(live_side& s, pass_scratch& sc, const opart& p) {
   s.ncells = 0;
   s.nonsingle = 0;
-  int32_t id = 0;
+  int32_t id = 0, at = 0;
   for (int32_t i = 1; i <= p.ncells; ++i) {
     const int32_t z = p.size[i];
     if (z == 0) continue;  // only left when no refinement ran (no rows): no index is ever read then
     ++id;
     const int32_t st = p.start[i];
-    int32_t* el = elem_buf.data();
-    std::copy(p.elements.begin() + st, p.elements.begin() + st + z, el);
-    std::sort(el, el + z);
     s.start[id] = st;
     s.size[id] = z;
-    s.head[id] = el[0];
     for (int32_t k = 0; k < z; ++k) {
-      s.cell_of[el[k]] = id;
-      s.prev[el[k]] = k > 0 ? el[k - 1] : 0;
-      s.next[el[k]] = k + 1 < z ? el[k + 1] : 0;
+      const int32_t e = p.elements[st + k];
+      s.lab[++at] = e;
+      s.pos[e] = at;
+      s.cell_of[e] = id;
     }
-    s.cell_at[st] = id;
     fenwick_add(s, st, 1);
     if (z >= 2) s.nonsingle += z;
+    if (z == 1) sc.elem[p.elements[st]].mark = kSingle;
   }
   s.ncells = id;
   s.free_id = id + 1;
+  ++s.version;  // a new matrix: no list of cells stays valid
 }
 
 // The steps after the first two: rows by the column splitters in
@@ -508,13 +776,19 @@ void refine_loop() {
 
 void live_load(const opart& C, const opart& R) {
   const int32_t n = mat.n, m = mat.m;
-  fit(elem_buf, static_cast<std::size_t>(std::max(n, m)) + 2);
+  fit(elem_buf, 2 * static_cast<std::size_t>(std::max(n, m)) + 4);
+  fit(touched_cells, static_cast<std::size_t>(std::max(n, m)) + 2);
+  fit(count_hist, 2 * static_cast<std::size_t>(std::max(n, m)) + 20);
+  splitter_bits.assign(static_cast<std::size_t>(std::max(n, m) >> 6) + 1, 0);
+  if (sort_bits.size() < static_cast<std::size_t>(std::max(n, m) >> 6) + 1)
+    sort_bits.resize(static_cast<std::size_t>(std::max(n, m) >> 6) + 1);
   size_side(live_cols, n);
   size_side(live_rows, m);
   size_scratch(sc_cols, n);
   size_scratch(sc_rows, m);
-  load_side(live_cols, C);
-  load_side(live_rows, R);
+  token = step_token = 0;
+  load_side(live_cols, sc_cols, C);
+  load_side(live_rows, sc_rows, R);
   tree_base = 1;
   while (tree_base < n + 2) tree_base <<= 1;
   tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
@@ -523,15 +797,17 @@ void live_load(const opart& C, const opart& R) {
   tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
   tree_stale.clear();
   trail_top = 0;
-  level_serial = 0;  // the root's splits are never undone: nothing of them is kept
-  saved_lists.clear();
-  if (trail_store.size() < 4 * static_cast<std::size_t>(n + m) + 1024)
-    trail_store.resize(4 * static_cast<std::size_t>(n + m) + 1024);
+  applied_cols = applied_rows = 0;
+  snaps.clear();
+  snap_pool.clear();
+  snap_limit = 16 * static_cast<std::size_t>(n + m) + (std::size_t{1} << 20);
+  if (trail.size() < static_cast<std::size_t>(n + m) + 1024) trail.resize(static_cast<std::size_t>(n + m) + 1024);
 }
 
 int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
 
 int32_t live_target_cell() {
+  sync_trees(live_cols);
   for (int32_t pos : tree_stale) {
     tree_dirty[pos] = 0;
     tree_set(pos);
@@ -539,33 +815,121 @@ int32_t live_target_cell() {
   tree_stale.clear();
   if (tree[1] == 0) return 0;
   const int32_t pos = static_cast<int32_t>(0xffffffffu - static_cast<uint32_t>(tree[1] & 0xffffffffu));
-  return live_cols.cell_at[pos];
+  return live_cell_at(live_cols, pos);
 }
 
 int64_t live_trail_mark() { return static_cast<int64_t>(trail_top); }
 
-void live_undo(int64_t mark) {
-  while (static_cast<int64_t>(trail_top) > mark) {
-    const trail_entry t = trail_store[--trail_top];
-    switch (t.kind) {
-      case 0:
-        *t.p = t.old;
-        break;
-      case 1:
-        fenwick_add(live_cols, t.old, -1);
-        break;
-      case 2:
-        fenwick_add(live_rows, t.old, -1);
-        break;
-      case 4:
-        restore_list(live_cols, t.old);
-        break;
-      case 5:
-        restore_list(live_rows, t.old);
-        break;
-      default:
-        mark_stale(t.old);
-        break;
+namespace {
+
+// Splits worth a copy: undoing one costs some tens of instructions, the copy
+// a few bytes per element.
+std::size_t copy_worth() { return static_cast<std::size_t>(live_cols.N + live_rows.N) / 32 + 4; }
+
+void save_side(const live_side& s, const pass_scratch& sc) {
+  const std::size_t n = static_cast<std::size_t>(s.N), f = static_cast<std::size_t>(s.free_id - 1);
+  const std::size_t at = snap_pool.size();
+  snap_pool.resize(at + 3 + 3 * n + 2 * f);
+  int32_t* w = snap_pool.data() + at;
+  w[0] = s.ncells;
+  w[1] = s.nonsingle;
+  w[2] = s.free_id;
+  std::copy(s.cell_of.begin() + 1, s.cell_of.begin() + 1 + static_cast<std::ptrdiff_t>(n), w + 3);
+  std::memcpy(w + 3 + n, sc.elem.data() + 1, n * sizeof(elem_touch));
+  std::copy(s.start.begin() + 1, s.start.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n);
+  std::copy(s.size.begin() + 1, s.size.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n + f);
+}
+
+const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
+  const std::size_t n = static_cast<std::size_t>(s.N);
+  s.ncells = w[0];
+  s.nonsingle = w[1];
+  s.free_id = w[2];
+  const std::size_t f = static_cast<std::size_t>(s.free_id - 1);
+  std::copy(w + 3, w + 3 + n, s.cell_of.begin() + 1);
+  std::memcpy(sc.elem.data() + 1, w + 3 + n, n * sizeof(elem_touch));
+  std::copy(w + 3 + 3 * n, w + 3 + 3 * n + f, s.start.begin() + 1);
+  std::copy(w + 3 + 3 * n + f, w + 3 + 3 * n + 2 * f, s.size.begin() + 1);
+  ++s.version;
+  return w + 3 + 3 * n + 2 * f;
+}
+
+// The splits of trail entries mark .. trail_top - 1 leave the trees, last
+// first, each with the starts it saw (an individualisation moved the start of
+// its cell's rest: put back here; the copy then restores the rest).
+void unapply_from(std::size_t mark) {
+  for (std::size_t i = trail_top; i-- > mark;) {
+    const split_entry& e = trail[i];
+    if (i < (e.kind == 0 ? applied_rows : applied_cols)) apply_split(e, -1);
+    if (e.kind == 2) live_cols.start[e.id] = e.a;
+  }
+  applied_cols = std::min(applied_cols, mark);
+  applied_rows = std::min(applied_rows, mark);
+}
+
+}  // namespace
+
+void live_undo(int64_t target) {
+  const std::size_t mark = static_cast<std::size_t>(target);
+  while (!snaps.empty() && snaps.back().mark > mark) {
+    snap_pool.resize(snaps.back().at);
+    snaps.pop_back();
+  }
+  if (trail_top <= mark) return;
+  const std::size_t entries = trail_top - mark;
+  if (!snaps.empty() && snaps.back().mark == mark && entries >= copy_worth()) {
+    unapply_from(mark);
+    const int32_t* w = snap_pool.data() + snaps.back().at;
+    w = restore_side(live_cols, sc_cols, w);
+    restore_side(live_rows, sc_rows, w);
+    trail_top = mark;
+    return;
+  }
+  while (trail_top > mark) {
+    const split_entry& e = trail[--trail_top];
+    std::size_t& applied = e.kind == 0 ? applied_rows : applied_cols;
+    if (trail_top < applied) {
+      apply_split(e, -1);
+      applied = trail_top;
+    }
+    undo_split(e.kind == 0 ? live_rows : live_cols, e);
+  }
+  applied_cols = std::min(applied_cols, trail_top);
+  applied_rows = std::min(applied_rows, trail_top);
+  if (entries >= copy_worth() && (snaps.empty() || snaps.back().mark < mark) &&
+      snap_pool.size() + 6 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 <= snap_limit) {
+    snaps.push_back({mark, snap_pool.size()});
+    save_side(live_cols, sc_cols);
+    save_side(live_rows, sc_rows);
+  }
+}
+
+bool live_col_ranges_since(int64_t mark, std::size_t most, std::vector<int32_t>& out) {
+  out.clear();
+  for (std::size_t i = static_cast<std::size_t>(mark); i < trail_top; ++i) {
+    if (trail[i].kind == 0) continue;
+    if (out.size() >= 2 * most) return false;
+    out.push_back(trail[i].a);
+    out.push_back(trail[i].z);
+  }
+  return true;
+}
+
+void live_collect_new_cells() {
+  live_new_col_starts.clear();
+  live_new_row_cells.clear();
+  live_new_row_parents.clear();
+  for (std::size_t i = refine_from; i < trail_top; ++i) {
+    const split_entry& e = trail[i];
+    if (e.kind == 2) {
+      live_new_col_starts.push_back(e.a + 1);
+    } else if (e.kind == 1) {
+      for (int32_t id = e.free_before; id < e.free_after; ++id) live_new_col_starts.push_back(live_cols.start[id]);
+    } else {
+      for (int32_t id = e.free_before; id < e.free_after; ++id) {
+        live_new_row_cells.push_back(id);
+        live_new_row_parents.push_back(e.id);
+      }
     }
   }
 }
@@ -573,28 +937,26 @@ void live_undo(int64_t mark) {
 void live_individualize_and_refine(int32_t x) {
   live_side& C = live_cols;
   const int32_t id = C.cell_of[x], a = C.start[id], z = C.size[id];
-  ++level_serial;
-  live_cols.fresh_from = live_cols.free_id;
-  live_rows.fresh_from = live_rows.free_id;
-  live_new_col_starts.clear();
-  live_new_row_cells.clear();
-  live_new_row_parents.clear();
-  unlink(C, id, x);
-  const int32_t nx = new_cell(C);
-  put(C.start[nx], a);
-  put(C.size[nx], 1);
-  put(C.head[nx], x);
-  put(C.prev[x], 0);
-  put(C.next[x], 0);
-  put(C.cell_of[x], nx);
-  put(C.cell_at[a], nx);
-  put(C.start[id], a + 1);
-  put(C.size[id], z - 1);
-  add_start(C, a + 1, id);
-  column_start_changed(a);
-  column_start_changed(a + 1);
-  put(C.ncells, C.ncells + 1);
-  put(C.nonsingle, C.nonsingle - (z == 2 ? 2 : 1));
+  refine_from = trail_top;
+  push_split(C, id, 2);
+  // x to the front; the rest keeps the id.
+  const int32_t px = C.pos[x], w = C.lab[a];
+  C.lab[a] = x;
+  C.pos[x] = a;
+  C.lab[px] = w;
+  C.pos[w] = px;
+  const int32_t nx = C.free_id++;
+  C.start[nx] = a;
+  C.size[nx] = 1;
+  C.cell_of[x] = nx;
+  C.start[id] = a + 1;
+  C.size[id] = z - 1;
+  sc_cols.elem[x].mark = kSingle;
+  if (z == 2) sc_cols.elem[C.lab[a + 1]].mark = kSingle;
+  trail[trail_top - 1].free_after = C.free_id;
+  C.ncells += 1;
+  ++C.version;
+  C.nonsingle -= z == 2 ? 2 : 1;
 
   trace_hash = 0;
   splitters_a.assign(1, nx);
@@ -618,16 +980,66 @@ void live_refine_root(const opart& C) {
   refine_loop();
 }
 
+// A large cell whose elements lie in a range not much wider than the cell is
+// sorted through a bit per element of the range.
+void live_cell_sorted(const live_side& s, int32_t id, int32_t* out) {
+  const int32_t a = s.start[id], z = s.size[id];
+  const int32_t* lab = s.lab.data();
+  if (z <= 16) {  // insertion
+    for (int32_t i = 0; i < z; ++i) {
+      const int32_t x = lab[a + i];
+      int32_t j = i;
+      for (; j > 0 && out[j - 1] > x; --j) out[j] = out[j - 1];
+      out[j] = x;
+    }
+    return;
+  }
+  if (z < 64) {
+    std::copy(lab + a, lab + a + z, out);
+    std::sort(out, out + z);
+    return;
+  }
+  int32_t lo = lab[a], hi = lab[a];
+  for (int32_t p = a + 1; p < a + z; ++p) {
+    lo = std::min(lo, lab[p]);
+    hi = std::max(hi, lab[p]);
+  }
+  const int64_t range = static_cast<int64_t>(hi) - lo + 1;
+  if (range > 16 * static_cast<int64_t>(z)) {
+    std::copy(lab + a, lab + a + z, out);
+    std::sort(out, out + z);
+    return;
+  }
+  const std::size_t words = static_cast<std::size_t>(range + 63) / 64;
+  if (sort_bits.size() < words) sort_bits.resize(words);
+  uint64_t* bits = sort_bits.data();
+  std::fill(bits, bits + words, 0);
+  for (int32_t p = a; p < a + z; ++p) bits[(lab[p] - lo) >> 6] |= uint64_t{1} << ((lab[p] - lo) & 63);
+  int32_t k = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    for (uint64_t v = bits[w]; v != 0; v &= v - 1)
+      out[k++] = lo + static_cast<int32_t>(64 * w) + __builtin_ctzll(v);
+  }
+}
+
 void live_to_opart(const live_side& s, opart& p) {
   p.nelem = s.N;
+  if (s.ncells == s.N) {  // discrete
+    p.ncells = s.N;
+    for (int32_t pos = 1; pos <= s.N; ++pos) {
+      p.elements[pos] = s.lab[pos];
+      p.start[pos] = pos;
+      p.size[pos] = 1;
+    }
+    return;
+  }
   p.ncells = 0;
-  int32_t k = 0;
   for (int32_t pos = 1; pos <= s.N;) {
-    const int32_t id = s.cell_at[pos];
+    const int32_t id = live_cell_at(s, pos);
     ++p.ncells;
     p.start[p.ncells] = pos;
     p.size[p.ncells] = s.size[id];
-    for (int32_t e = s.head[id]; e != 0; e = s.next[e]) p.elements[++k] = e;
+    live_cell_sorted(s, id, p.elements.data() + pos);
     pos += s.size[id];
   }
 }

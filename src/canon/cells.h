@@ -1,21 +1,25 @@
 // The partitions of the running search, kept once and refined in place: the
 // search moves down by individualising a column and refining, and back up by
-// undoing a trail of the writes made since the level was entered, so no
-// level stores a partition of its own and a node costs what its refinement
-// touches.
+// undoing a trail with one entry per cell split, so no level stores a
+// partition of its own and a node costs what its refinement touches.
 //
-// A cell has an id (stable while it exists), a start position and a size; the
-// cells of a side tile the positions 1..N in cell order, so the index of a
-// cell (its place in the order) is the number of cell starts up to its start.
-// Each cell lists its elements in increasing order. Only the sets of the
-// cells enter the node values and the leaves (as in the refinement, where the
-// elements of a cell keep their relative order and a row cell is therefore
-// always increasing).
+// The elements of a side sit in an array by position (lab, with pos its
+// inverse); a cell occupies the positions start .. start + size - 1 and the
+// cells tile 1..N in cell order, so the index of a cell (its place in the
+// order) is the number of cell starts up to its start. A cell has an id,
+// stable while it exists: a split leaves the id on its first piece and gives
+// the other pieces new ids. Inside a cell the elements stand in no particular
+// order: only the sets of the cells enter the refinement, the node values and
+// the leaves (the pieces of a split are ordered by count alone, and the
+// candidates of a cell are taken in increasing order by whoever needs them).
 //
 // The refinement is the equitable refinement of refine.h, step for step and
 // splitter for splitter, with the same cells in the same order and the same
-// trace hash; a split counts only the incidences of the splitter cell and
-// visits only the cells they reach.
+// trace hash; a split counts only the incidences of the splitter cell (or,
+// for a dense matrix and a large splitter, counts by word operations on the
+// bit matrices of refine.h) and moves only the elements they reach, and its
+// undo restores what it moved. Going back to a node over many splits takes a
+// copy of the node's cells instead, made the first time.
 #pragma once
 
 #include <cstdint>
@@ -27,20 +31,21 @@ namespace kodra {
 
 struct live_side {
   int32_t N = 0;
+  std::vector<int32_t> lab;          // by position: the element there
+  std::vector<int32_t> pos;          // by element: its position
   std::vector<int32_t> cell_of;      // by element: id of its cell
-  std::vector<int32_t> next, prev;   // by element: neighbours in its cell's list (0: none)
-  std::vector<int32_t> start, size, head;  // by cell id
-  std::vector<int32_t> cell_at;      // by position: id of the cell starting there (0: none)
-  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start
-  std::vector<int64_t> saved;        // by element: serial of the level that saved its cell's list
-  std::vector<int32_t> pending, pending_list;  // cell-start changes not yet in `fenwick`
-  int32_t fresh_from = 0x7fffffff;   // ids from here on were made by the level being refined
+  std::vector<int32_t> start, size;  // by cell id
+  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start (brought up to date when read)
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
+  int64_t version = 0;    // changes with every split and undo
 };
 
 extern live_side live_cols, live_rows;
+
+// Id of the cell covering position p.
+inline int32_t live_cell_at(const live_side& s, int32_t p) { return s.cell_of[s.lab[p]]; }
 
 // Loads the live sides from the partitions C (columns) and R (rows), which
 // must cover all elements of `mat` (empty cells are dropped: they remain only
@@ -59,18 +64,28 @@ int32_t live_cell_index(live_side& s, int32_t e);
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();
 
-// Trail length, and undo of every write made after that length.
+// Trail length, and undo of every split made after that length.
 int64_t live_trail_mark();
 void live_undo(int64_t mark);
+// The position ranges of the column cells split since the trail had length
+// mark: their start and size, in pairs, into out; false (out unfinished) when
+// they are more than `most`.
+bool live_col_ranges_since(int64_t mark, std::size_t most, std::vector<int32_t>& out);
 
 // Splits column x off the front of its cell (x's cell: the singleton, the rest
 // the next cell) and refines to an equitable pair, as refine_equitable in mode
-// 1 with the new singleton as the only splitter; sets trace_hash. The start
-// positions of the column cells it made are left in live_new_col_starts, the
-// row cells it made in live_new_row_cells (in the order made), each with the
-// cell it was split from in live_new_row_parents.
+// 1 with the new singleton as the only splitter; sets trace_hash.
 void live_individualize_and_refine(int32_t x);
+
+// After live_individualize_and_refine: the start positions of the column
+// cells it made into live_new_col_starts, the row cells it made into
+// live_new_row_cells (in the order made), each with the cell it was split
+// from in live_new_row_parents.
+void live_collect_new_cells();
 extern std::vector<int32_t> live_new_col_starts, live_new_row_cells, live_new_row_parents;
+
+// The elements of cell id in increasing order, into out[0 .. size - 1].
+void live_cell_sorted(const live_side& s, int32_t id, int32_t* out);
 
 // The elements of the side in cell order, each cell increasing, into
 // p.elements, with the cells in p.start, p.size.

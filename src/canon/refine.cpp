@@ -1,6 +1,7 @@
 #include "canon/refine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -14,6 +15,89 @@ int32_t all_cells = 0;
 
 std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start, incidence_row_cols;
 int32_t incidence_lists_valid = 0;
+int32_t incidence_col_max = 0, incidence_row_max = 0;
+
+std::vector<uint64_t> incidence_row_bits, incidence_col_bits;
+int32_t incidence_row_words = 0, incidence_col_words = 0;
+int32_t incidence_bits_valid = 0;
+
+namespace {
+
+// Transposes the 64 x 64 bit block a (bit j of a[i] is entry (i, j)) in
+// place, by swapping ever smaller off-diagonal blocks.
+void transpose_block(uint64_t* a) {
+  uint64_t mask = 0x00000000ffffffffull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
+}  // namespace
+
+bool incidence_bits_build() {
+  incidence_bits_valid = 0;
+  const int32_t m = mat.m, n = mat.n;
+  const int64_t entries = static_cast<int64_t>(m) * n;
+  if (entries < 4096 || entries > (int64_t{1} << 28)) return false;  // small: the lists cost as little
+  const int32_t wc = (n >> 6) + 1, wr = (m >> 6) + 1;  // bits 0..n, 0..m
+  try {
+    incidence_row_bits.assign(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(wc), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int64_t ones = 0;
+  for (int32_t r = 1; r <= m; ++r) {
+    const uint8_t* row = mat.a[r];
+    uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
+    // Eight entries at a time, for a row of bytes 0 and 1: bit 0 of byte i
+    // moves to bit i of the product's top byte. (Entry 0 is a spare byte of
+    // the row; its bit is dropped.)
+    uint64_t seen = 0;
+    int32_t c = 0;
+    for (; c + 7 <= n; c += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + c, 8);
+      seen |= v;
+      bits[c >> 6] |= ((v * 0x0102040810204080ull) >> 56) << (c & 63);
+    }
+    bits[0] &= ~uint64_t{1};
+    if ((seen & 0xfefefefefefefefeull) != 0) {  // other values than 0 and 1: byte by byte
+      std::fill(bits, bits + wc, 0);
+      c = 1;
+    }
+    for (; c <= n; ++c) bits[c >> 6] |= static_cast<uint64_t>(row[c] == 1) << (c & 63);
+    for (int32_t w = 0; w < wc; ++w) ones += __builtin_popcountll(bits[w]);
+  }
+  if (ones * 64 < entries) return false;
+  try {
+    incidence_col_bits.assign(static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(wr), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Block by block: rows 64 i .. 64 i + 63 against columns 64 w .. 64 w + 63.
+  uint64_t block[64];
+  for (int32_t i = 0; i < wr; ++i) {
+    for (int32_t w = 0; w < wc; ++w) {
+      for (int32_t k = 0; k < 64; ++k) {
+        const int32_t r = 64 * i + k;
+        block[k] = r <= m ? incidence_row_bits[static_cast<std::size_t>(r) * wc + w] : 0;
+      }
+      transpose_block(block);
+      for (int32_t k = 0; k < 64; ++k) {
+        const int32_t c = 64 * w + k;
+        if (c <= n) incidence_col_bits[static_cast<std::size_t>(c) * wr + i] = block[k];
+      }
+    }
+  }
+  incidence_row_words = wc;
+  incidence_col_words = wr;
+  incidence_bits_valid = 1;
+  return true;
+}
 
 namespace {
 
@@ -52,20 +136,33 @@ bool incidence_lists_build(bool any_density) {
   int32_t* rs = incidence_row_start.data();
   std::fill(cs, cs + n + 2, 0);
   rs[1] = 0;
-  // One pass over the matrix: the columns of each row (written without a
-  // branch, the position advancing only on an incidence) and the column
-  // degrees.
+  // One pass over the matrix: the columns of each row, eight entries at a
+  // time for a row of bytes 0 and 1 (as in incidence_bits_build; entry 0 is
+  // a spare byte of the row), else one by one (written without a branch, the
+  // position advancing only on an incidence); then the column degrees.
   int64_t ones = 0;
   int32_t* tmp = row_scratch.data();
   for (int32_t r = 1; r <= m; ++r) {
     const uint8_t* row = mat.a[r];
-    int32_t d = 0;
-    for (int32_t c = 1; c <= n; ++c) {
-      const int32_t one = row[c] == 1;
-      tmp[d] = c;
-      d += one;
-      cs[c + 1] += one;
+    int32_t d = 0, c = 0;
+    uint64_t seen = 0;
+    for (; c + 7 <= n; c += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + c, 8);
+      seen |= v;
+      uint64_t bits = (v * 0x0102040810204080ull) >> 56;
+      if (c == 0) bits &= ~uint64_t{1};
+      for (; bits != 0; bits &= bits - 1) tmp[d++] = c + __builtin_ctzll(bits);
     }
+    if ((seen & 0xfefefefefefefefeull) != 0) {
+      d = 0;
+      c = 1;
+    }
+    for (c = std::max(c, 1); c <= n; ++c) {
+      tmp[d] = c;
+      d += row[c] == 1;
+    }
+    for (int32_t k = 0; k < d; ++k) ++cs[tmp[k] + 1];
     const std::size_t need = static_cast<std::size_t>(ones + d) + 1;
     try {
       if (incidence_row_cols.size() < need) incidence_row_cols.resize(std::max(need, 2 * incidence_row_cols.size()));
@@ -91,6 +188,9 @@ bool incidence_lists_build(bool any_density) {
     for (int32_t k = rs[r]; k < rs[r + 1]; ++k) col_rows[cs[row_cols[k]]++] = r;  // cs[c] advances to the end of column c
   for (int32_t c = n; c >= 1; --c) cs[c + 1] = cs[c];
   cs[1] = 0;
+  incidence_col_max = incidence_row_max = 0;
+  for (int32_t c = 1; c <= n; ++c) incidence_col_max = std::max(incidence_col_max, cs[c + 1] - cs[c]);
+  for (int32_t r = 1; r <= m; ++r) incidence_row_max = std::max(incidence_row_max, rs[r + 1] - rs[r]);
   rows_marked_for = cols_marked_for = -1;
   incidence_lists_valid = 1;
   return true;

@@ -38,9 +38,24 @@ inline uint64_t trace_hash_step(uint64_t h, int64_t mult, int32_t start, int32_t
 // unless `any_density`.
 extern std::vector<int32_t> incidence_col_start, incidence_col_rows, incidence_row_start,
     incidence_row_cols;
+extern int32_t incidence_col_max, incidence_row_max;  // the longest list of a column, of a row
 extern int32_t incidence_lists_valid;
 bool incidence_lists_build(bool any_density = false);
 extern int32_t all_cells;    // 1: the next step takes every resulting cell as splitter
+
+// Bit matrices of `mat` for dense matrices: row r's columns as bits (bit c of
+// word c / 64 of incidence_row_bits[r * incidence_row_words ..]), column c's
+// rows likewise in incidence_col_bits[c * incidence_col_words ..]. There a
+// cell's counts against a large splitter cost a few word operations per
+// element instead of a walk over the splitter's incidences.
+// incidence_bits_valid is 1 only while they describe `mat` (during a search).
+// The build returns false (not valid) for a matrix with fewer than one entry
+// in 64 equal to 1, one of fewer than 4096 entries (where the lists cost as
+// little) or too large, or when memory is short.
+extern std::vector<uint64_t> incidence_row_bits, incidence_col_bits;
+extern int32_t incidence_row_words, incidence_col_words;
+extern int32_t incidence_bits_valid;
+bool incidence_bits_build();
 
 // True when every cell holds at most one element (equal to ncells == nelem
 // whenever no cell is empty; a partition of no elements is discrete).

@@ -364,19 +364,26 @@ void node_values_copy(node_values& destination, const node_values& source) {
 // ---- The search ----
 //
 // The search runs on the live partitions of cells.h: the node at level L is
-// the live state while the trail has the length level_mark[L]; going back to
+// the live state while the trail has the length levels[L].mark; going back to
 // level L undoes the rest. The candidates of a level are the elements of its
-// target cell, taken in increasing order (the cell's list) and, below the
-// exploring level, only when they are the smallest of their orbit under the
-// generators that were stored when the node was made and fix the path above
-// it; that test runs when a candidate is reached, on the same generators, so
-// the candidates are those of the list the search would have built.
+// target cell, taken in increasing order and, below the exploring level, only
+// when they are the smallest of their orbit under the generators that were
+// stored when the node was made and fix the path above it; that test runs
+// when a candidate is reached, on the same generators, so the candidates are
+// those of the list the search would have built.
 
 namespace {
 
 struct level_state {
   int64_t mark = 0;      // trail length of the node's partitions
   int32_t target = 0;    // id of the target cell, 0 at a leaf
+  // The candidates in increasing order: the elements of the base list
+  // cand_pool[base_at + from .. base_at + base_n - 1] that lie in the target
+  // (all of them unless `shared`); cursor: index of the one in force.
+  std::size_t base_at = 0;
+  std::size_t pool_end = 0;  // cand_pool in use by this level and those above
+  int32_t base_n = 0, from = 0, cursor = 0;
+  bool shared = false;
   int32_t gens = 0;      // generators stored when the node was made
   bool filtered = false;  // candidates limited to stabiliser orbit minima
   bool prefix_known = false;
@@ -384,6 +391,64 @@ struct level_state {
   std::size_t inv_mark = 0;  // length of inv_trail for the node
 };
 std::vector<level_state> levels;
+
+// ---- Candidate lists ----
+//
+// A level's candidates are the elements of its target cell in increasing
+// order. A sorted list costs the size of the cell, and most nodes use only
+// their first candidate (the search jumps back over them after an
+// automorphism), so a level first finds its smallest element by a scan and
+// sorts its cell when a second candidate is asked for. A level whose target
+// keeps the id of the level above's target holds a part of that target (a
+// split leaves the id on a part of the cell): it walks the list of the level
+// above, from where that level's first candidate stood, and takes the
+// members of its own cell; long chains of such levels (a cell losing one
+// element per level) then cost one sorted list. The lists live in cand_pool,
+// level after level along the path.
+std::vector<int32_t> cand_pool;
+
+void own_list(level_state& lv, std::size_t at) {
+  const int32_t z = live_cols.size[lv.target];
+  if (cand_pool.size() < at + static_cast<std::size_t>(z))
+    cand_pool.resize(std::max(2 * cand_pool.size(), at + static_cast<std::size_t>(z)));
+  live_cell_sorted(live_cols, lv.target, cand_pool.data() + at);
+  lv.base_at = at;
+  lv.base_n = z;
+  lv.from = 0;
+  lv.shared = false;
+  lv.pool_end = at + static_cast<std::size_t>(z);
+}
+
+// Level L's node has its partitions in force: its target cell is t (0: a
+// leaf).
+void set_target(int32_t L, int32_t t) {
+  level_state& lv = levels[L];
+  lv.target = t;
+  lv.cursor = 0;
+  lv.base_n = 0;
+  lv.from = 0;
+  lv.shared = false;
+  lv.pool_end = L > 1 ? levels[L - 1].pool_end : 0;
+  if (t == 0 || L == 1 || levels[L - 1].target != t) return;
+  const level_state& up = levels[L - 1];
+  const int32_t z = live_cols.size[t];
+  if (up.base_n > 0 && up.base_n - up.from <= 4 * z + 16) {
+    lv.base_at = up.base_at;
+    lv.base_n = up.base_n;
+    lv.from = up.from;
+    lv.shared = true;
+    return;
+  }
+  own_list(lv, lv.pool_end);  // for the levels below with the same target
+}
+
+int32_t cell_smallest(int32_t t) {
+  const int32_t a = live_cols.start[t];
+  const int32_t* lab = live_cols.lab.data();
+  int32_t x = lab[a];
+  for (int32_t p = a + 1; p < a + live_cols.size[t]; ++p) x = std::min(x, lab[p]);
+  return x;
+}
 
 // The path columns in force (path.a[1..active_depth]) and, per stored
 // generator, how many of them it moves; the generators moving each column.
@@ -450,16 +515,36 @@ bool orbit_minimum(int32_t L, int32_t c) {
 
 // The candidate of level L after `current` (0: the first), or 0.
 int32_t next_live_candidate(int32_t L, int32_t current) {
-  const int32_t t = levels[L].target;
+  level_state& lv = levels[L];
+  const int32_t t = lv.target;
   if (t == 0) return 0;
+  const int32_t* cell_of = live_cols.cell_of.data();
   // Those generators map every cell of the node to itself (they fix the path
   // and the colours), so an orbit lies in one cell and the cell's smallest
   // element is the smallest of its orbit.
-  if (current == 0) return live_cols.head[t];
-  int32_t x = live_cols.next[current];
-  if (!levels[L].filtered) return x;
-  while (x != 0 && !orbit_minimum(L, x)) x = live_cols.next[x];
-  return x;
+  if (current == 0) {
+    if (lv.base_n == 0) return cell_smallest(t);
+    const int32_t* b = cand_pool.data() + lv.base_at;
+    int32_t i = lv.from;
+    if (lv.shared)
+      while (cell_of[b[i]] != t) ++i;  // the cell's smallest element is in the list
+    lv.from = lv.cursor = i;
+    return b[i];
+  }
+  if (lv.base_n == 0) {
+    own_list(lv, L > 1 ? levels[L - 1].pool_end : 0);  // the levels below are done
+    lv.cursor = 0;  // current is the smallest
+  }
+  const int32_t* b = cand_pool.data() + lv.base_at;
+  int32_t i = lv.cursor + 1;
+  for (; i < lv.base_n; ++i) {
+    const int32_t x = b[i];
+    if (lv.shared && cell_of[x] != t) continue;
+    if (lv.filtered && !orbit_minimum(L, x)) continue;
+    break;
+  }
+  lv.cursor = i;
+  return i < lv.base_n ? b[i] : 0;
 }
 
 // ---- Node invariants ----
@@ -590,6 +675,7 @@ void node_made(int32_t L) {
   const int32_t* col_rows = incidence_col_rows.data();
   const int32_t* row_cols = incidence_row_cols.data();
   const int32_t deg = incidence_col_start[c + 1] - incidence_col_start[c];
+  live_collect_new_cells();
   new_cols.assign(live_new_col_starts.begin(), live_new_col_starts.end());
   std::sort(new_cols.begin(), new_cols.end());
   new_rows.clear();
@@ -663,10 +749,11 @@ void node_made(int32_t L) {
   if (!new_rows.empty() && !row_sums_unusable) {
     int64_t work = 0;
     for (int32_t pos = new_rows[0]; pos <= live_rows.N && !row_sums_unusable;) {
-      const int32_t id = live_rows.cell_at[pos];
+      const int32_t id = live_cell_at(live_rows, pos);
       if (cell_paths[id] > 0) {
         const int32_t d = starts_up_to(new_rows, pos);
-        for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) {
+        for (int32_t q = pos; q < pos + live_rows.size[id]; ++q) {
+          const int32_t r = live_rows.lab[q];
           for (int32_t k = incidence_row_start[r]; k < incidence_row_start[r + 1]; ++k) {
             const int32_t x = row_cols[k];
             if (in_sums[x]) inv_add(path_row_sums, kRowSums, path_pos[x], d);
@@ -749,6 +836,7 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
 struct stored_leaf {
   opart* cols = nullptr;
   opart* rows = nullptr;
+  const ilist* path = nullptr;  // its path (depth in n)
   std::vector<int32_t> off, pos;  // built when the leaf is first compared with
   bool positions = false;
 };
@@ -756,16 +844,17 @@ stored_leaf best_leaf, first_leaf;
 std::vector<int32_t> leaf_rows;   // rows of the live leaf in canonical order
 std::vector<int64_t> pos_mark;    // by column position: equal-row test marks
 std::vector<int32_t> row_buf;
-std::vector<int32_t> leaf_moved;  // column positions where the compared leaves differ
+std::vector<int32_t> leaf_moved;
+std::vector<std::pair<int32_t, int32_t>> since_pairs;  // column positions where the compared leaves differ
 int64_t pos_token = 0;
 
-inline int32_t live_col_position(int32_t c) { return live_cols.start[live_cols.cell_of[c]]; }
+// At a leaf every column is a cell of its own.
+inline int32_t live_col_position(int32_t c) { return live_cols.pos[c]; }
 
 void live_leaf_rows() {
-  int32_t i = 0;
   for (int32_t p = 1; p <= live_rows.N;) {
-    const int32_t id = live_rows.cell_at[p];
-    for (int32_t r = live_rows.head[id]; r != 0; r = live_rows.next[r]) leaf_rows[++i] = r;
+    const int32_t id = live_cell_at(live_rows, p);
+    live_cell_sorted(live_rows, id, leaf_rows.data() + p);
     p += live_rows.size[id];
   }
 }
@@ -798,27 +887,95 @@ void leaf_positions(stored_leaf& leaf) {
   }
 }
 
+// Whether the live leaf's matrix equals the stored one's, through the bit
+// matrix: the row at each canonical position has as many incidences as the
+// stored leaf's row there, and each of them lands, column by column, on an
+// incidence of that row.
+bool leaf_equal_by_bits(const stored_leaf& leaf) {
+  const int32_t m = mat.m, W = incidence_row_words;
+  const int32_t* other = leaf.cols->elements.data();
+  const int32_t* rows2 = leaf.rows->elements.data();
+  const int32_t* pos = live_cols.pos.data();
+  const int32_t* rs = incidence_row_start.data();
+  const int32_t* rc = incidence_row_cols.data();
+  for (int32_t i = 1; i <= m; ++i) {
+    const int32_t r = leaf_rows[i], r2 = rows2[i];
+    if (rs[r + 1] - rs[r] != rs[r2 + 1] - rs[r2]) return false;
+    const uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r2) * static_cast<std::size_t>(W);
+    for (int32_t k = rs[r]; k < rs[r + 1]; ++k) {
+      const int32_t g = other[pos[rc[k]]];
+      if (((bits[g >> 6] >> (g & 63)) & 1) == 0) return false;
+    }
+  }
+  return true;
+}
+
+// The live leaf's matrix equals the stored one's: col_autmap and num.a carry
+// the live leaf onto it; 0.
+int leaf_map(const stored_leaf& leaf) {
+  const int32_t* other = leaf.cols->elements.data();
+  for (int32_t c = 1; c <= mat.n; ++c) col_autmap[c] = other[live_col_position(c)];
+  for (int32_t i = 1; i <= mat.m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
+  return 0;
+}
+
+// The column positions where the live leaf and the stored one hold different
+// columns, increasing, into moved; their number. Both leaves lie below the
+// node of the first level where their paths part, and a cell of one element
+// there holds the same column in both: only the cells split since that node
+// (the ranges of the trail's column splits since it) can differ, and they are
+// scanned alone when they are few.
+std::vector<int32_t> since_ranges;
+int32_t moved_positions(const stored_leaf& leaf, int32_t* moved) {
+  const int32_t n = mat.n;
+  const int32_t* other = leaf.cols->elements.data();
+  const int32_t* lab = live_cols.lab.data();
+  int32_t nmoved = 0;
+  const int32_t depth = std::min(path.n, leaf.path->n);
+  int32_t d = 1;
+  while (d <= depth && path.a[d] == leaf.path->a[d]) ++d;
+  if (d <= depth && live_col_ranges_since(levels[d].mark, static_cast<std::size_t>(n / 4), since_ranges)) {
+    std::vector<std::pair<int32_t, int32_t>>& r = since_pairs;
+    r.clear();
+    for (std::size_t i = 0; i + 1 < since_ranges.size(); i += 2)
+      r.emplace_back(since_ranges[i], since_ranges[i] + since_ranges[i + 1]);
+    std::sort(r.begin(), r.end());
+    int32_t done = 1;  // the positions below are scanned
+    for (const auto& [from, to] : r) {
+      for (int32_t p = std::max(from, done); p < to; ++p)
+        if (lab[p] != other[p]) moved[nmoved++] = p;
+      done = std::max(done, to);
+    }
+    return nmoved;
+  }
+  for (int32_t p = 1; p <= n; ++p)
+    if (lab[p] != other[p]) moved[nmoved++] = p;
+  return nmoved;
+}
+
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
 int live_leaf_compare(stored_leaf& leaf) {
-  const int32_t m = mat.m, n = mat.n;
-  if (!leaf.positions) leaf_positions(leaf);
+  const int32_t m = mat.m;
   // The column positions where the two leaves hold different columns: a row
   // that both leaves put at the same position can differ only there.
   int32_t* moved = leaf_moved.data();
-  int32_t nmoved = 0;
   const int32_t* other = leaf.cols->elements.data();
-  for (int32_t p = 1; p <= n; ++p) {
-    if (live_cols.head[live_cols.cell_at[p]] != other[p]) moved[nmoved++] = p;
-  }
+  const int32_t nmoved = moved_positions(leaf, moved);
+  // Equal leaves through the bit matrix when that costs less than the moved
+  // positions of every row.
+  const int64_t ones = incidence_row_start[static_cast<std::size_t>(m) + 1];
+  if (incidence_bits_valid == 1 && static_cast<int64_t>(nmoved) * m > ones && leaf_equal_by_bits(leaf))
+    return leaf_map(leaf);
+  if (!leaf.positions) leaf_positions(leaf);
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
     const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
     if (r == leaf.rows->elements[i] && nmoved <= e - b) {
       const uint8_t* row = mat.a[r];
       for (int32_t k = 0; k < nmoved; ++k) {
-        const bool x = row[live_cols.head[live_cols.cell_at[moved[k]]]] == 1, y = row[other[moved[k]]] == 1;
+        const bool x = row[live_cols.lab[moved[k]]] == 1, y = row[other[moved[k]]] == 1;
         if (x != y) return x ? 1 : 2;
       }
       continue;
@@ -842,9 +999,7 @@ int live_leaf_compare(stored_leaf& leaf) {
       if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
     }
   }
-  for (int32_t c = 1; c <= n; ++c) col_autmap[c] = other[live_col_position(c)];
-  for (int32_t i = 1; i <= m; ++i) num.a[leaf_rows[i]] = leaf.rows->elements[i];
-  return 0;
+  return leaf_map(leaf);
 }
 
 void new_best(int32_t Lf) {
@@ -913,8 +1068,10 @@ void search_setup(int mode) {
   leaf_moved.resize(static_cast<std::size_t>(n) + 1);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
+  best_leaf.path = &best_path;
   first_leaf.cols = &first_leaf_cols;
   first_leaf.rows = &first_leaf_rows;
+  first_leaf.path = &first_leaf_path;
 }
 
 }  // namespace
@@ -924,6 +1081,7 @@ bool first_path(int32_t& level) {
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
   live_refine_root(colpart[1]);
+  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N) incidence_lists_build(true);
   invariant_setup();
   levels[1] = level_state{};
   levels[1].prefix_known = true;  // no path above the root
@@ -934,9 +1092,9 @@ bool first_path(int32_t& level) {
       std::fflush(stdout);
       KODRA_FAIL(kUnit, "1");
     }
-    const int32_t x = live_cols.head[t];  // the smallest: first-path cells are increasing
     levels[L].mark = live_trail_mark();
-    levels[L].target = t;
+    set_target(L, t);
+    const int32_t x = next_live_candidate(L, 0);  // the smallest comes first
     path.a[L] = x;
     path_push(L, x);
     path.n = L;
@@ -961,11 +1119,14 @@ void search_body(int mode);
 }  // namespace
 
 // The incidence lists of `mat` serve the refinement and the node invariants
-// while this search runs (mat does not change during it).
+// while this search runs (mat does not change during it); a dense matrix has
+// its bit matrices too, and its lists only once the root refinement is not
+// discrete (that refinement counts through the bits alone).
 void canon_search(int mode) {
-  incidence_lists_build(true);
+  if (!incidence_bits_build()) incidence_lists_build(true);
   search_body(mode);
   incidence_lists_valid = 0;
+  incidence_bits_valid = 0;
 }
 
 namespace {
@@ -1047,7 +1208,7 @@ void search_body(int mode) {
     if (live_cols.ncells < live_cols.N) {
       node_made(L - 1);  // only a node with candidates needs its path part
       levels[L].inv_mark = inv_trail.size();
-      levels[L].target = live_target_cell();
+      set_target(L, live_target_cell());
       levels[L].gens = ngens;
       levels[L].filtered = L > index;
       continue;

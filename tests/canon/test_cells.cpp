@@ -3,10 +3,12 @@
 // (as sets, in order) and the trace hash that individualize_element and
 // refine_equitable give on copied partitions, and undoing the trail gives the
 // parent's partitions back. Includes cells large enough for the hash products
-// to wrap at 32 bits.
+// to wrap at 32 bits. Dense matrices count through their bit matrices where
+// that is cheaper, so both ways of counting take part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -44,12 +46,30 @@ Cells live_cells(const live_side& s) {
   return cells_of(p);
 }
 
+// The cell index of every element, live and in the partition p.
+std::vector<int> live_indices(live_side& s) {
+  std::vector<int> out;
+  for (int e = 1; e <= s.N; ++e) out.push_back(live_cell_index(s, e));
+  return out;
+}
+std::vector<int> indices_of(const opart& p) {
+  std::vector<int> out(static_cast<std::size_t>(p.nelem));
+  for (int i = 1; i <= p.ncells; ++i)
+    for (int q = p.start[i]; q < p.start[i] + p.size[i]; ++q) out[static_cast<std::size_t>(p.elements[q] - 1)] = i;
+  return out;
+}
+
 // Follows `steps` random individualisations from the root of M (colours:
 // mode 1) with both refinements, comparing after every step, then undoes.
+// Every step is refined three times, undone in between, so that going back
+// to a node finds it by the trail once and then by its copy (when the splits
+// are many), with the cell indices asked for in between; the way back jumps
+// over several levels first.
 void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t seed, int steps) {
   kodra_test::load_into_mat(M);
   canonmem_ensure(30, 30);
   ASSERT_TRUE(incidence_lists_build(true));
+  incidence_bits_build();
   parts_init_unit(colpart[1], rowpart[1], mat);
   if (!colours.empty()) {
     for (int c = 1; c <= mat.n; ++c) start_colours[c] = colours[static_cast<std::size_t>(c - 1)];
@@ -59,35 +79,71 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
   live_load(colpart[1], rowpart[1]);
   std::mt19937 gen(seed);
   std::vector<int64_t> marks;
+  std::vector<int> chosen;
   std::vector<Cells> col_history, row_history;
   int L = 1;
   for (; L <= steps && L < 29 && !part_is_discrete(colpart[L]); ++L) {
     target_cell_first_largest(colpart[L]);
-    const int t = colpart[L].target;
-    ASSERT_EQ(live_cols.start[live_target_cell()], colpart[L].start[t]) << "level " << L;
+    ASSERT_EQ(live_cols.start[live_target_cell()], colpart[L].start[colpart[L].target]) << "level " << L;
+    // Any cell of two or more may be individualised (not only the target):
+    // cells made by earlier levels take their turn too.
+    std::vector<int> multi;
+    for (int i = 1; i <= colpart[L].ncells; ++i)
+      if (colpart[L].size[i] >= 2) multi.push_back(i);
+    const int t = multi[gen() % multi.size()];
+    colpart[L].target = t;
     const int x = colpart[L].elements[colpart[L].start[t] + static_cast<int>(gen() % static_cast<uint32_t>(colpart[L].size[t]))];
     rowpart_copy(rowpart[L + 1], rowpart[L]);
     individualize_element(colpart[L], colpart[L + 1], x);
     refine_equitable(colpart[L + 1], rowpart[L + 1], 1);
     const uint64_t plain_hash = trace_hash;
     marks.push_back(live_trail_mark());
+    chosen.push_back(x);
     col_history.push_back(live_cells(live_cols));
     row_history.push_back(live_cells(live_rows));
-    live_individualize_and_refine(x);
-    EXPECT_EQ(trace_hash, plain_hash) << "level " << L;
-    EXPECT_EQ(live_cells(live_cols), cells_of(colpart[L + 1])) << "level " << L;
-    EXPECT_EQ(live_cells(live_rows), cells_of(rowpart[L + 1])) << "level " << L;
-    EXPECT_EQ(live_cols.ncells, colpart[L + 1].ncells);
+    for (int again = 0; again < 3; ++again) {
+      if (again > 0) {
+        live_undo(marks.back());
+        EXPECT_EQ(live_indices(live_cols), indices_of(colpart[L])) << "level " << L;
+        EXPECT_EQ(live_indices(live_rows), indices_of(rowpart[L])) << "level " << L;
+      }
+      live_individualize_and_refine(x);
+      EXPECT_EQ(trace_hash, plain_hash) << "level " << L;
+      EXPECT_EQ(live_cells(live_cols), cells_of(colpart[L + 1])) << "level " << L;
+      EXPECT_EQ(live_cells(live_rows), cells_of(rowpart[L + 1])) << "level " << L;
+      EXPECT_EQ(live_cols.ncells, colpart[L + 1].ncells);
+      EXPECT_EQ(live_indices(live_cols), indices_of(colpart[L + 1])) << "level " << L;
+      EXPECT_EQ(live_indices(live_rows), indices_of(rowpart[L + 1])) << "level " << L;
+    }
   }
-  while (!marks.empty()) {
-    live_undo(marks.back());
-    EXPECT_EQ(live_cells(live_cols), col_history.back());
-    EXPECT_EQ(live_cells(live_rows), row_history.back());
+  // Back over several levels at once to the middle one, then level by level.
+  --L;
+  for (const std::size_t middle = (marks.size() + 1) / 2; marks.size() > middle; --L) {
+    marks.pop_back();
+    chosen.pop_back();
+    col_history.pop_back();
+    row_history.pop_back();
+  }
+  // At each level on the way back: the node, then its child once more.
+  for (; !marks.empty(); --L) {
+    for (int again = 0; again < 2; ++again) {
+      live_undo(marks.back());
+      EXPECT_EQ(live_cells(live_cols), col_history.back());
+      EXPECT_EQ(live_cells(live_rows), row_history.back());
+      EXPECT_EQ(live_indices(live_cols), indices_of(colpart[L])) << "level " << L;
+      EXPECT_EQ(live_indices(live_rows), indices_of(rowpart[L])) << "level " << L;
+      if (again == 1) break;
+      live_individualize_and_refine(chosen.back());
+      EXPECT_EQ(live_indices(live_cols), indices_of(colpart[L + 1])) << "level " << L;
+      EXPECT_EQ(live_indices(live_rows), indices_of(rowpart[L + 1])) << "level " << L;
+    }
+    chosen.pop_back();
     marks.pop_back();
     col_history.pop_back();
     row_history.pop_back();
   }
   incidence_lists_valid = 0;
+  incidence_bits_valid = 0;
 }
 
 }  // namespace
@@ -105,6 +161,13 @@ TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
   compare_paths(kodra_test::pg2_incidence(9), {}, 8, 6);
   compare_paths(kodra_test::random_steiner_triple_system(21, 3), {}, 9, 6);
   compare_paths(kodra_test::random_regular_bipartite(40, 3, 4), {}, 10, 6);
+  compare_paths(kodra_test::random_steiner_triple_system(25, 4), {}, 14, 8);
+  for (uint32_t s = 15; s <= 20; ++s) compare_paths(kodra_test::random_matrix(30, 50, 0.15, s), {}, s, 12);
+  // Dense enough for the bit matrices.
+  compare_paths(kodra_test::random_matrix(70, 90, 0.4, 12), {}, 12, 6);
+  std::vector<int> three(96);
+  for (int c = 0; c < 96; ++c) three[static_cast<std::size_t>(c)] = 1 + c % 3;
+  compare_paths(kodra_test::random_matrix(64, 96, 0.3, 13), three, 13, 6);
 }
 
 TEST(LiveCells, RootRefinementAgreesWithThePlainOne) {
@@ -142,4 +205,32 @@ TEST(LiveCells, HashProductsBeyond31BitsAgree) {
   for (int c = 0; c < n + 10; ++c) M[0][static_cast<std::size_t>(c)] = 1;
   for (int c = 0; c < n; ++c) M[1 + (c & 1)][static_cast<std::size_t>(c)] = 1;
   compare_paths(M, {}, 11, 3);
+}
+
+TEST(LiveCells, BitMatricesHoldTheIncidences) {
+  // Shapes around the word size, entries 0, 1 and 2 (only 1 is an
+  // incidence); a matrix too small and one too sparse for the bits.
+  for (const auto& [m, n, values] : std::vector<std::array<int, 3>>{{64, 64, 2}, {65, 130, 3}, {130, 64, 2}, {1, 5000, 3}, {7, 701, 2}}) {
+    Matrix M(static_cast<std::size_t>(m), std::vector<uint8_t>(static_cast<std::size_t>(n)));
+    std::mt19937 gen(static_cast<uint32_t>(m * 1000 + n));
+    for (auto& row : M)
+      for (auto& x : row) x = static_cast<uint8_t>(gen() % static_cast<uint32_t>(values));
+    M[0][0] = 1;
+    kodra_test::load_into_mat(M);
+    ASSERT_TRUE(incidence_bits_build()) << m << "x" << n;
+    for (int r = 1; r <= m; ++r) {
+      for (int c = 1; c <= n; ++c) {
+        const bool one = M[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] == 1;
+        const uint64_t rb = incidence_row_bits[static_cast<std::size_t>(r * incidence_row_words + (c >> 6))];
+        const uint64_t cb = incidence_col_bits[static_cast<std::size_t>(c * incidence_col_words + (r >> 6))];
+        ASSERT_EQ((rb >> (c & 63)) & 1, one ? 1u : 0u) << r << " " << c;
+        ASSERT_EQ((cb >> (r & 63)) & 1, one ? 1u : 0u) << r << " " << c;
+      }
+    }
+    incidence_bits_valid = 0;
+  }
+  kodra_test::load_into_mat(kodra_test::identity_matrix(100));
+  EXPECT_FALSE(incidence_bits_build());
+  kodra_test::load_into_mat(kodra_test::all_ones(3, 5));
+  EXPECT_FALSE(incidence_bits_build());
 }
