@@ -169,7 +169,7 @@ void read_table_65(std::FILE* file, count_plane& table, int32_t& cols, int32_t& 
   read_header(file, cols, rows, serial, flag);
   single_column_types = 1;
   for (int t = 0; t < rows; ++t) {
-    int sum = 0;
+    int64_t sum = 0;  // 65 counts of a changed file may pass 2^31
     for (int v = 0; v < cols; ++v) {
       read_entry(file, table[t][v]);
       sum += table[t][v];
