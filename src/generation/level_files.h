@@ -61,10 +61,10 @@ void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_
 
 // Read one record after its '?': the header into cols, rows, serial and flag.
 // read_table_4225 stops after the header of a flag-0 record; otherwise it
-// reads the body into table[t][0][j]. A number missing from a body (the file
-// ends, or holds something else) reads as -1, which no record fit accepts. read_table_65 reads every body into
+// reads the body into table[t][0][j]. read_table_65 reads every body into
 // table[t][v] and sets single_column_types to 0 when some row sums to more
-// than 1 (else 1). A header with rows outside 0..320 or cols outside 0..65
+// than 1 (else 1). A number missing from a body (the file ends, or holds
+// something else) reads as -1, which no record fit accepts. A header with rows outside 0..320 or cols outside 0..65
 // ends the run with the assertion report.
 void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
                      int32_t& serial, int32_t& flag);
