@@ -1,9 +1,11 @@
 // The console readers on arbitrary standard input.
 //
 // The first byte chooses what reads the console: the equivalence menu, the
-// two print-option menus, the dialogs of the result-collection tools, or the
-// line readers of the dialogs one after the other; the remaining bytes are
-// the whole standard input. Whatever they hold, the reader must end -- no
+// two print-option menus, the dialogs of the result-collection tools, the
+// line readers of the dialogs one after the other, the launcher (as the
+// executable starts it, and with the generation program run once first),
+// the weights-and-distance menu or the generation menu; the remaining bytes
+// are the whole standard input. Whatever they hold, the reader must end -- no
 // hang (libFuzzer's time limit per input) -- with status 0 or 1: by its Exit
 // item, at the end of the input, or through the program's own failure paths.
 //
@@ -36,10 +38,13 @@
 #include "core/console.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "distance/weights.h"
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
+#include "generation/tamsa.h"
 #include "support/fuzz_support.h"
 #include "tools/collect.h"
+#include "tools/launcher.h"
 
 namespace kodra::fuzz {
 namespace {
@@ -57,6 +62,10 @@ const char kExam[] = "\n? 2 3 2 first\n011\n101\n? 2 3 2 second\n101\n011\n";
 const char kPart[] =
     " run of part\n?2 4 2 1\n1100\n0011\n ==  Elapsed time: 0.01s\n?3 1 2\n1\n1\n1\n"
     "3 7 5\n1 5 2\n";
+const char kCodes[] =
+    "? 4 7 2 Hamming\n1000011\n0100101\n0010110\n0001111\n? 2 4 3 tetracode\n1011\n0112\n"
+    "? 3 6 4 hexacode\n100122\n010212\n001221\n";
+const char kIso[] = "?2 4 2\n1100\n0011\n?2 4 2\n1000\n0111\n?3 6 2\n100011\n010101\n001110\n";
 const char kSplit[] = "? 1 3 2\n011\n? 2 3 2\n110\n011\n? 1 3 3 x\n2,0,1,\n";
 
 void set_file_limit(rlim_t limit) {
@@ -95,7 +104,11 @@ void fresh_state() {
   NONEQU = 0;
 
   clear_private_dir({"RES_DIR0", "p0", "p1"});
+  work_dir = "RES_DIR0/";
   write_whole_file(work_dir + "EXAM", kExam);
+  std::filesystem::create_directory("RES_DIR");
+  write_whole_file("RES_DIR/EXAM", kCodes);
+  write_whole_file("RES_DIR/inp_iso.txt", kIso);
   std::filesystem::create_directory("p0");
   std::filesystem::create_directory("p1");
   write_whole_file("p0/f", kPart);
@@ -116,7 +129,7 @@ void read_console_lines() {
 }
 
 void run_entry(uint8_t which) {
-  switch (which % 7) {
+  switch (which >= 7 && which <= 10 ? which : which % 7) {
     case 0:
       equivalence_menu();
       break;
@@ -134,6 +147,18 @@ void run_entry(uint8_t which) {
       break;
     case 5:
       split_by_parameters();
+      break;
+    case 7:
+      launcher_entry(0);
+      break;
+    case 8:
+      launcher_entry(1);
+      break;
+    case 9:
+      weights_menu();
+      break;
+    case 10:
+      generation_menu();
       break;
     default:
       read_console_lines();
@@ -156,17 +181,23 @@ namespace {
 
 constexpr int kRandomMatrices = 2;
 constexpr int64_t kRandomEntries = 24;
+constexpr double kRandomWords = 65536.0;
+constexpr int kGenLength = 8;
+constexpr int kGenDim = 4;
+constexpr int kGenField = 5;
 
 // A valid request that would write more than the bound.
-bool too_large(int n, int k, int num) {
+bool too_large(int n, int k, int q, int num) {
+  double words = 1.0;
+  for (int i = 0; i < k && words <= kRandomWords; ++i) words *= q;
   return k >= 1 && n >= k && num >= 0 &&
-         (num > kRandomMatrices || static_cast<int64_t>(n) * k > kRandomEntries);
+         (num > kRandomMatrices || static_cast<int64_t>(n) * k > kRandomEntries || words > kRandomWords);
 }
 
-bool refuse(int n, int k, int num) {
-  std::printf(" Invalid sizes n = %d, k = %d, num = %d for this run: at most %d matrices of %lld "
-              "entries; no file written\n", n, k, num, kRandomMatrices,
-              static_cast<long long>(kRandomEntries));
+bool refuse(int n, int k, int q, int num) {
+  std::printf(" Invalid sizes n = %d, k = %d, q = %d, num = %d for this run: at most %d matrices of "
+              "%lld entries and %.0f codewords; no file written\n", n, k, q, num, kRandomMatrices,
+              static_cast<long long>(kRandomEntries), kRandomWords);
   return false;
 }
 
@@ -175,12 +206,24 @@ bool refuse(int n, int k, int num) {
 #define KODRA_WRAP_WRITER(mangled)                                                         \
   extern "C" bool __real_##mangled(const std::string&, int, int, int, int);                \
   extern "C" bool __wrap_##mangled(const std::string& path, int n, int k, int q, int num) { \
-    if (too_large(n, k, num)) return refuse(n, k, num);                                   \
+    if (too_large(n, k, q, num)) return refuse(n, k, q, num);                             \
     return __real_##mangled(path, n, k, q, num);                                          \
   }
 KODRA_WRAP_WRITER(_ZN5kodra21gen_random_systematicERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiiii)
 KODRA_WRAP_WRITER(_ZN5kodra20gen_random_with_onesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiiii)
 KODRA_WRAP_WRITER(_ZN5kodra22gen_random_quasicyclicERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiiii)
+
+// A generation run within the bounds, else a message and no run.
+extern "C" void __real__ZN5kodra16start_generationEv();
+extern "C" void __wrap__ZN5kodra16start_generationEv() {
+  using namespace kodra;
+  if (gen_code.N > kGenLength || gen_code.K > kGenDim || gen_code.q > kGenField) {
+    std::printf(" Sizes N = %d, K = %d, q = %d for this run: at most %d, %d, %d; nothing generated\n",
+                gen_code.N, gen_code.K, gen_code.q, kGenLength, kGenDim, kGenField);
+    return;
+  }
+  __real__ZN5kodra16start_generationEv();
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   using namespace kodra;

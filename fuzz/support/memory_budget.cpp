@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr std::size_t kBudget = std::size_t{112} << 20;
+// Room for what the program itself takes at most: `invt` (52 MB) and the
+// store table the launcher shapes for the weights program (11 files of
+// 555555 slots, 49 MB), with the rest of its tables.
+constexpr std::size_t kBudget = std::size_t{176} << 20;
 std::atomic<std::size_t> live{0};
 
 void* take(std::size_t size, std::size_t align) {

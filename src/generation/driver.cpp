@@ -254,6 +254,8 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
     int32_t cols = 0, serial = 0, flag = 0;
     read_table_4225(parents, rest, cols, record_rows, serial, flag);
     if (flag != 1) continue;  // only accepted codes are parents
+    if (!parent_record_fits(rest, cols, record_rows, Q, gen_code.N - gen_code.K))
+      level_record_broken(parents_name, serial);
     if (L == parallel_level && L < K) {
       // The task split: parallel_level is 0 here, so this never happens.
       ++task_counter;
@@ -291,6 +293,8 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
       level_counts[L][0] -= 1;
       class_mode = L < 100 ? 1 : 0;
       read_table_65(pattern, siblings, cols, record_rows, serial, flag);
+      if (!pattern_record_fits(siblings, cols, record_rows, rest, parent_rows, Q))
+        level_record_broken(siblings_name, serial);
       sibling_last_row = record_rows - 1;
       if (single_column_types == 0) {
         distribute_counts(gen_settings.PROPORTIONAL[static_cast<std::size_t>(L + 1)], 0, 0, Q, 0,

@@ -37,10 +37,11 @@ void read_header(std::FILE* file, int32_t& cols, int32_t& rows, int32_t& serial,
   check_record_shape(cols, rows);
 }
 
-// One number of a body; the entry keeps its value when the file ends first.
+// One number of a body; -1 when there is none (the file ends, or holds
+// something else): the record fits no run.
 void read_entry(std::FILE* file, int32_t& entry) {
   int value = 0;
-  if (std::fscanf(file, "%d", &value) == 1) entry = value;
+  entry = std::fscanf(file, "%d", &value) == 1 ? value : -1;
 }
 
 bool any_nonzero(int from, int to) {
@@ -168,13 +169,47 @@ void read_table_65(std::FILE* file, count_plane& table, int32_t& cols, int32_t& 
   read_header(file, cols, rows, serial, flag);
   single_column_types = 1;
   for (int t = 0; t < rows; ++t) {
-    int sum = 0;
+    int64_t sum = 0;  // 65 counts of a changed file may pass 2^31
     for (int v = 0; v < cols; ++v) {
       read_entry(file, table[t][v]);
       sum += table[t][v];
       if (sum > 1) single_column_types = 0;
     }
   }
+}
+
+bool parent_record_fits(const count_cube& parent, int32_t cols, int32_t rows, int q, int columns) {
+  if (cols != q) return false;
+  int64_t total = 0;
+  for (int t = 0; t < rows; ++t)
+    for (int j = 0; j < cols; ++j) {
+      const int32_t c = parent[static_cast<std::size_t>(t)][0][static_cast<std::size_t>(j)];
+      if (c < 0) return false;
+      total += c;
+    }
+  return total == columns;
+}
+
+bool pattern_record_fits(const count_plane& pattern, int32_t cols, int32_t rows,
+                         const count_cube& parent, int32_t parent_rows, int q) {
+  if (cols != q || rows != parent_rows) return false;
+  for (int t = 0; t < rows; ++t) {
+    int64_t wanted = 0, got = 0;
+    for (int j = 0; j < q; ++j) wanted += parent[static_cast<std::size_t>(t)][0][static_cast<std::size_t>(j)];
+    for (int v = 0; v < q; ++v) {
+      const int32_t c = pattern[static_cast<std::size_t>(t)][static_cast<std::size_t>(v)];
+      if (c < 0) return false;
+      got += c;
+    }
+    if (got != wanted) return false;
+  }
+  return true;
+}
+
+void level_record_broken(const std::string& file, int32_t serial) {
+  std::printf("\n Level file %s: record %d does not fit the run (changed or cut outside it)\n",
+              file.c_str(), serial);
+  KODRA_FAIL(kUnit, "level record fits the run");
 }
 
 bool copy_level_file(const std::string& from, const std::string& to) {

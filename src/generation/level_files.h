@@ -63,12 +63,27 @@ void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_
 // read_table_4225 stops after the header of a flag-0 record; otherwise it
 // reads the body into table[t][0][j]. read_table_65 reads every body into
 // table[t][v] and sets single_column_types to 0 when some row sums to more
-// than 1 (else 1). A header with rows outside 0..320 or cols outside 0..65
+// than 1 (else 1). A number missing from a body (the file ends, or holds
+// something else) reads as -1, which no record fit accepts. A header with rows outside 0..320 or cols outside 0..65
 // ends the run with the assertion report.
 void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
                      int32_t& serial, int32_t& flag);
 void read_table_65(std::FILE* file, count_plane& table, int32_t& cols, int32_t& rows,
                    int32_t& serial, int32_t& flag);
+
+// Whether a record read from a level file of the current run (over q, with
+// `columns` columns of A to distribute) can be what the run wrote: q
+// numbers per row and no negative count; a parent (read by read_table_4225)
+// counts the `columns` columns in all, a sibling pattern (read by
+// read_table_65) has the parent's rows, each summing to the parent's row.
+// Level files are written by the run itself, so a record that fails was
+// changed or cut outside it: level_record_broken then names the file and
+// the record on the console and ends the run with the assertion report,
+// before the record's counts can size a row of the code.
+bool parent_record_fits(const count_cube& parent, int32_t cols, int32_t rows, int q, int columns);
+bool pattern_record_fits(const count_plane& pattern, int32_t cols, int32_t rows,
+                         const count_cube& parent, int32_t parent_rows, int q);
+[[noreturn]] void level_record_broken(const std::string& file, int32_t serial);
 
 // Copies every byte of `from` to `to`; false when either cannot be opened.
 bool copy_level_file(const std::string& from, const std::string& to);

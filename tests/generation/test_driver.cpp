@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +256,41 @@ TEST_F(driver_test, brute_mode) {
               std::string::npos);
     EXPECT_EQ(gen_settings.N, c.N);
     EXPECT_EQ(gen_code.N, c.N);
+  }
+}
+
+// Level files changed or cut outside the run: a record whose counts cannot
+// be what the run wrote (N - K = 3 columns over GF(2), one row of two counts
+// summing to 3) ends the run with a message naming the file, before the
+// counts size a row of the code. The first pattern is a file a fuzzer made:
+// a byte that is no number inside a body.
+using driver_death_test = driver_test;
+
+TEST_F(driver_death_test, level_records_that_do_not_fit_the_run_end_it) {
+  struct broken {
+    const char* parents;
+    const char* patterns;
+  };
+  const broken cases[] = {
+      {"\n? 2 1  1  1\n 2 1 ", "\n? 2 1  1  1\n 3 \x01\n1 "},  // a body that is cut
+      {"\n? 2 1  1  1\n 2 1 ", "\n? 2 1  1  1\n 2 2 "},       // 4 columns, not 3
+      {"\n? 2 1  1  1\n 2 1 ", "\n? 2 2  1  0\n 1 0 1 1 "},   // two rows under a one-row parent
+      {"\n? 2 1  1  1\n 4 -1 ", "\n? 2 1  1  1\n 2 1 "},      // a negative count
+      {"\n? 3 1  1  1\n 1 1 1 ", "\n? 2 1  1  1\n 2 1 "},     // three values over GF(2)
+      {"\n? 2 1  1  1\n 2 ", "\n? 2 1  1  1\n 2 1 "},         // the file ends in the body
+  };
+  for (const broken& c : cases) {
+    SCOPED_TRACE(std::string(c.parents) + " / " + c.patterns);
+    EXPECT_EXIT(
+        {
+          init_globals();
+          if (!prepare_run_state(2, 6, 3)) std::exit(3);
+          write_file("RES_DIR/real_sol.1", c.parents);
+          write_file("RES_DIR/sol.1", c.patterns);
+          generate_level(1, rest_counts, sibling_counts);
+          std::exit(2);
+        },
+        testing::ExitedWithCode(1), "level record fits the run");
   }
 }
 

@@ -243,6 +243,20 @@ TEST_F(level_files_test, sibling_reader_reads_every_body_and_flags_single_column
   EXPECT_EQ(single_column_types, 0);
   EXPECT_EQ(sibling_counts[1][1], 1);
   EXPECT_EQ(sibling_counts[1][2], 1);
+
+  // Counts whose sum passes 2^31 (a changed file; a fuzzer made it): read
+  // as they stand, a row of more than one column.
+  f = at_first_record("\n? 2 1 1 0\n2000000000 2000000000 ");
+  read_table_65(f, sibling_counts, cols, rows, serial, flag);
+  std::fclose(f);
+  EXPECT_EQ(single_column_types, 0);
+  EXPECT_EQ(sibling_counts[0][1], 2000000000);
+  // A number missing from the body reads as -1, which no run accepts.
+  f = at_first_record("\n? 2 1 1 0\n1 x");
+  read_table_65(f, sibling_counts, cols, rows, serial, flag);
+  std::fclose(f);
+  EXPECT_EQ(sibling_counts[0][0], 1);
+  EXPECT_EQ(sibling_counts[0][1], -1);
 }
 
 TEST_F(level_files_test, records_round_trip_through_the_readers) {
