@@ -234,6 +234,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+// The heap bound of support/memory_budget.cpp, for one input at a time.
+void memory_budget_begin();
+void memory_budget_end();
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace kodra;
   using namespace kodra::fuzz;
@@ -248,7 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // (libFuzzer installs its own handler after the initialiser).
   std::signal(SIGXFSZ, SIG_IGN);
   set_file_limit(kFileLimit);
+  memory_budget_begin();
   const int status = run_to_end([&] { run_entry(data[0]); });
+  memory_budget_end();
   set_file_limit(RLIM_INFINITY);
   track_streams(false);
   if (status != -1 && status != 0 && status != 1)

@@ -6,7 +6,11 @@
 // operator new would end the process instead of throwing.)
 //
 // Replaces every form of the global operator new and delete; the blocks come
-// from malloc, so the sanitizer still sees every use.
+// from malloc, so the sanitizer still sees every use. The bound holds only
+// while an input runs (memory_budget_begin .. memory_budget_end), and for
+// what the heap grows by from the start of the input: the fuzzer's own
+// allocations between inputs (its corpus in memory grows with a long
+// campaign) are neither bounded nor counted against the program.
 #include <malloc.h>
 
 #include <atomic>
@@ -21,10 +25,12 @@ namespace {
 // 555555 slots, 49 MB), with the rest of its tables.
 constexpr std::size_t kBudget = std::size_t{176} << 20;
 std::atomic<std::size_t> live{0};
+std::atomic<bool> bounded{false};
+std::atomic<std::size_t> at_begin{0};
 
 void* take(std::size_t size, std::size_t align) {
   if (size == 0) size = 1;
-  if (size > kBudget || live.load() + size > kBudget) return nullptr;
+  if (bounded.load() && (size > kBudget || live.load() + size > at_begin.load() + kBudget)) return nullptr;
   void* p = nullptr;
   if (align <= alignof(std::max_align_t)) {
     p = std::malloc(size);
@@ -48,6 +54,13 @@ void* take_or_throw(std::size_t size, std::size_t align) {
 }
 
 }  // namespace
+
+void memory_budget_begin() {
+  at_begin = live.load();
+  bounded = true;
+}
+
+void memory_budget_end() { bounded = false; }
 
 void* operator new(std::size_t size) { return take_or_throw(size, 0); }
 void* operator new[](std::size_t size) { return take_or_throw(size, 0); }
