@@ -16,7 +16,8 @@
 //      sol.1 after the run has written them (up to a '|' byte the parents
 //      file real_sol.1, after it the patterns file sol.1; without one both
 //      get the same bytes, as the run writes them); the run must end, with
-//      status 0 or 1 when it ends the program;
+//      status 0 or 1 when it ends the program, or reach the bound of
+//      kMaxCandidates candidates;
 //   4  inp_iso.txt of the isoduality check, its blocks asking for at most
 //      kMaxIsoK rows and 2 kMaxIsoK columns (an input with a larger header
 //      is refused before anything is read); byte 1 chooses the kind of
@@ -52,6 +53,15 @@ constexpr int kBruteLength = 8;
 // of the next generation run are to be replaced by them.
 std::string parents_bytes, patterns_bytes;
 bool replace_level1 = false;
+
+// A run from given level-1 files stops after kMaxCandidates candidates. Level-1
+// files made up by the fuzzer (one record many times over, say) make long runs
+// that are not wrong (one such input tested 99462 candidates, where the real
+// run of its sizes tests 1354), and every input must stay far under the time
+// limit.
+constexpr long kMaxCandidates = 50000;
+long candidates_left = -1;  // -1: no bound
+struct candidate_bound_reached {};
 
 std::string bytes_text(const uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
@@ -167,7 +177,13 @@ void run_from_level1(const uint8_t* data, std::size_t size) {
   s.Q = q;
   for (int w = 1; w <= N; ++w) s.WEIGHT[static_cast<std::size_t>(w)] = 1;
   replace_level1 = true;
-  const int status = run_to_end([] { start_generation_run(); });
+  candidates_left = kMaxCandidates;
+  int status = -1;
+  try {
+    status = run_to_end([] { start_generation_run(); });
+  } catch (const candidate_bound_reached&) {
+  }
+  candidates_left = -1;
   replace_level1 = false;
   if (status != -1 && status != 0 && status != 1)
     finding("the generation run ended with status " + std::to_string(status));
@@ -345,6 +361,17 @@ extern "C" bool __wrap__ZN5kodra11seed_level1Ev() {
     fuzz::write_whole_file(level_file_name("sol", 1), fuzz::patterns_bytes);
   }
   return ok;
+}
+
+// Every candidate of a bounded run counts against its bound.
+extern "C" int __real__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(int, int, int, int, int, std::FILE*,
+                                                                   int, int, int);
+extern "C" int __wrap__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(int last, int q, int v, int t, int r,
+                                                                   std::FILE* file, int level,
+                                                                   int PUTN1, int kind) {
+  if (kodra::fuzz::candidates_left == 0) throw kodra::fuzz::candidate_bound_reached{};
+  if (kodra::fuzz::candidates_left > 0) --kodra::fuzz::candidates_left;
+  return __real__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(last, q, v, t, r, file, level, PUTN1, kind);
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
