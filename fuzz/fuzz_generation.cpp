@@ -16,8 +16,8 @@
 //      sol.1 after the run has written them (up to a '|' byte the parents
 //      file real_sol.1, after it the patterns file sol.1; without one both
 //      get the same bytes, as the run writes them); the run must end, with
-//      status 0 or 1 when it ends the program, or reach the bound of
-//      kMaxCandidates candidates;
+//      status 0 or 1 when it ends the program, or reach its budget of
+//      kRunSeconds of processor time;
 //   4  inp_iso.txt of the isoduality check, its blocks asking for at most
 //      kMaxIsoK rows and 2 kMaxIsoK columns (an input with a larger header
 //      is refused before anything is read); byte 1 chooses the kind of
@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -54,14 +55,17 @@ constexpr int kBruteLength = 8;
 std::string parents_bytes, patterns_bytes;
 bool replace_level1 = false;
 
-// A run from given level-1 files stops after kMaxCandidates candidates. Level-1
-// files made up by the fuzzer (one record many times over, say) make long runs
-// that are not wrong (one such input tested 99462 candidates, where the real
-// run of its sizes tests 1354), and every input must stay far under the time
-// limit.
-constexpr long kMaxCandidates = 50000;
-long candidates_left = -1;  // -1: no bound
-struct candidate_bound_reached {};
+// A run from given level-1 files stops at the first candidate after
+// kRunSeconds of processor time. Level-1 files made up by the fuzzer (one
+// record many times over, say) make long runs that are not wrong (one such
+// input tested 99462 candidates, where the real run of its sizes tests 1354;
+// another spent 5 s on a loaded machine in 50000 candidates of [8,4;5]), and
+// every input must stay far under the time limit. A count of candidates does
+// not bound the time: their cost differs tenfold between runs. The seed runs
+// from real level-1 files take less than half the budget.
+constexpr double kRunSeconds = 0.1;
+std::clock_t run_deadline = -1;  // -1: no budget
+struct run_budget_spent {};
 
 std::string bytes_text(const uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
@@ -177,13 +181,13 @@ void run_from_level1(const uint8_t* data, std::size_t size) {
   s.Q = q;
   for (int w = 1; w <= N; ++w) s.WEIGHT[static_cast<std::size_t>(w)] = 1;
   replace_level1 = true;
-  candidates_left = kMaxCandidates;
+  run_deadline = std::clock() + static_cast<std::clock_t>(kRunSeconds * CLOCKS_PER_SEC);
   int status = -1;
   try {
     status = run_to_end([] { start_generation_run(); });
-  } catch (const candidate_bound_reached&) {
+  } catch (const run_budget_spent&) {
   }
-  candidates_left = -1;
+  run_deadline = -1;
   replace_level1 = false;
   if (status != -1 && status != 0 && status != 1)
     finding("the generation run ended with status " + std::to_string(status));
@@ -363,14 +367,14 @@ extern "C" bool __wrap__ZN5kodra11seed_level1Ev() {
   return ok;
 }
 
-// Every candidate of a bounded run counts against its bound.
+// A run with a budget stops at the first candidate past it.
 extern "C" int __real__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(int, int, int, int, int, std::FILE*,
                                                                    int, int, int);
 extern "C" int __wrap__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(int last, int q, int v, int t, int r,
                                                                    std::FILE* file, int level,
                                                                    int PUTN1, int kind) {
-  if (kodra::fuzz::candidates_left == 0) throw kodra::fuzz::candidate_bound_reached{};
-  if (kodra::fuzz::candidates_left > 0) --kodra::fuzz::candidates_left;
+  if (kodra::fuzz::run_deadline != -1 && std::clock() > kodra::fuzz::run_deadline)
+    throw kodra::fuzz::run_budget_spent{};
   return __real__ZN5kodra14test_candidateEiiiiiP8_IO_FILEiii(last, q, v, t, r, file, level, PUTN1, kind);
 }
 
