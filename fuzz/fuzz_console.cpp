@@ -20,7 +20,8 @@
 // past their limits are, since the canonical search of a matrix with hundreds
 // of equal columns takes longer than the time limit (a 1 x 300 matrix of
 // ones some seconds in this build) -- honest work, not what this target is
-// after. Before every
+// after. Generation runs are bounded the same way: at most kGenLength,
+// kGenDim and kGenField for N, K and q, and kGenRuns runs per input. Before every
 // input the folder holds the menu's input file RES_DIR0/EXAM (two equivalent
 // 2 x 3 matrices), the parts p0/f and p1/f of a collection (text with blocks and
 // count triples) and the file s of blocks to split; between inputs the
@@ -185,6 +186,8 @@ constexpr double kRandomWords = 65536.0;
 constexpr int kGenLength = 8;
 constexpr int kGenDim = 4;
 constexpr int kGenField = 5;
+constexpr int kGenRuns = 4;
+int gen_runs_left = kGenRuns;
 
 // A valid request that would write more than the bound.
 bool too_large(int n, int k, int q, int num) {
@@ -213,7 +216,8 @@ KODRA_WRAP_WRITER(_ZN5kodra21gen_random_systematicERKNSt7__cxx1112basic_stringIc
 KODRA_WRAP_WRITER(_ZN5kodra20gen_random_with_onesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiiii)
 KODRA_WRAP_WRITER(_ZN5kodra22gen_random_quasicyclicERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiiii)
 
-// A generation run within the bounds, else a message and no run.
+// A generation run within the bounds, else a message and no run. An input
+// asking for run after run (one asked for 177 in a row, 5 s) gets kGenRuns.
 extern "C" void __real__ZN5kodra16start_generationEv();
 extern "C" void __wrap__ZN5kodra16start_generationEv() {
   using namespace kodra;
@@ -222,6 +226,11 @@ extern "C" void __wrap__ZN5kodra16start_generationEv() {
                 gen_code.N, gen_code.K, gen_code.q, kGenLength, kGenDim, kGenField);
     return;
   }
+  if (gen_runs_left == 0) {
+    std::printf(" At most %d generation runs in one input; nothing generated\n", kGenRuns);
+    return;
+  }
+  --gen_runs_left;
   __real__ZN5kodra16start_generationEv();
 }
 
@@ -244,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return -1;
   if (std::memchr(data, '/', size) != nullptr) return -1;
   fresh_state();
+  gen_runs_left = kGenRuns;
   write_whole_file(kStdin, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (std::freopen(kStdin, "r", stdin) == nullptr) finding("cannot feed standard input");
 
