@@ -28,6 +28,7 @@
 // program's state is set back to that of a fresh start.
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -191,8 +192,10 @@ int gen_runs_left = kGenRuns;
 
 // A valid request that would write more than the bound.
 bool too_large(int n, int k, int q, int num) {
-  double words = 1.0;
-  for (int i = 0; i < k && words <= kRandomWords; ++i) words *= q;
+  // q^k in floating point: a loop multiplying by q never passes the bound when
+  // q is 0 or +-1 and ran k (up to 2^31) times; such a q goes to the writer,
+  // which refuses it.
+  const double words = k >= 1 ? std::pow(static_cast<double>(q), k) : 1.0;
   return k >= 1 && n >= k && num >= 0 &&
          (num > kRandomMatrices || static_cast<int64_t>(n) * k > kRandomEntries || words > kRandomWords);
 }
