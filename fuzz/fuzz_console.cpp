@@ -80,15 +80,8 @@ void set_file_limit(rlim_t limit) {
 // What the exit of the program would close: the store files, the results
 // file, and every other stream the input opened.
 void close_program_streams() {
-  for (std::FILE*& h : form_files.handle)
-    if (h != nullptr) {
-      std::fclose(h);
-      h = nullptr;
-    }
-  if (results_file != nullptr) {
-    std::fclose(results_file);
-    results_file = nullptr;
-  }
+  for (std::FILE*& h : form_files.handle) close_and_clear(h);
+  close_and_clear(results_file);
   close_tracked_streams();
 }
 
@@ -195,9 +188,9 @@ bool too_large(int n, int k, int q, int num) {
   // q^k in floating point: a loop multiplying by q never passes the bound when
   // q is 0 or +-1 and ran k (up to 2^31) times; such a q goes to the writer,
   // which refuses it.
-  const double words = k >= 1 ? std::pow(static_cast<double>(q), k) : 1.0;
-  return k >= 1 && n >= k && num >= 0 &&
-         (num > kRandomMatrices || static_cast<int64_t>(n) * k > kRandomEntries || words > kRandomWords);
+  if (k < 1 || n < k || num < 0) return false;
+  return num > kRandomMatrices || static_cast<int64_t>(n) * k > kRandomEntries ||
+         std::pow(static_cast<double>(q), k) > kRandomWords;
 }
 
 bool refuse(int n, int k, int q, int num) {

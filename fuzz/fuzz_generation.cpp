@@ -191,14 +191,8 @@ void run_from_level1(const uint8_t* data, std::size_t size) {
   replace_level1 = false;
   if (status != -1 && status != 0 && status != 1)
     finding("the generation run ended with status " + std::to_string(status));
-  if (gen_output != nullptr) {
-    std::fclose(gen_output);
-    gen_output = nullptr;
-  }
-  if (gen_header != nullptr) {
-    std::fclose(gen_header);
-    gen_header = nullptr;
-  }
+  close_and_clear(gen_output);
+  close_and_clear(gen_header);
   form_store_close(gen_store_file);
   close_tracked_streams();
 }

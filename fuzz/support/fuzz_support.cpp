@@ -179,6 +179,12 @@ int close_tracked_streams() {
   return static_cast<int>(open.size());
 }
 
+void close_and_clear(std::FILE*& f) {
+  if (f == nullptr) return;
+  std::fclose(f);
+  f = nullptr;
+}
+
 void write_whole_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -72,6 +72,11 @@ void fill_qmat(qmat& c, int32_t m, int32_t n, int32_t q, const std::vector<uint8
 void track_streams(bool on);
 int close_tracked_streams();
 
+// Closes a stream the program keeps in a global (the store files, the results
+// and generation outputs) and sets it to null, as the program's exit would
+// leave it; a null stream is left alone.
+void close_and_clear(std::FILE*& f);
+
 // Writes `text` to the file `path` (replaced).
 void write_whole_file(const std::string& path, const std::string& text);
 // The file's bytes; "" when it cannot be read.
