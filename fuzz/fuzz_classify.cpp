@@ -114,9 +114,10 @@ bool is_permutation(const std::vector<int32_t>& a, int32_t size) {
 }
 
 void check_generators(const matrix& M) {
+  std::vector<int32_t> cols, rows;
   for (int32_t g = 1; g <= ngens; ++g) {
-    const std::vector<int32_t>& cols = col_gens[static_cast<std::size_t>(g)].a;
-    const std::vector<int32_t>& rows = row_gens[static_cast<std::size_t>(g)].a;
+    perm_expand(col_gens, g, cols, M.n);
+    perm_expand(row_gens, g, rows, M.m);
     if (!is_permutation(cols, M.n) || !is_permutation(rows, M.m))
       finding("generator " + std::to_string(g) + " is not a pair of permutations");
     for (int32_t r = 1; r <= M.m; ++r)
@@ -254,9 +255,10 @@ void check_incidence_generators() {
     for (int32_t c = 1; c <= mat.n; ++c)
       if (row[c] != 0) nonzero.push_back({r, c, row[c]});
   }
+  std::vector<int32_t> cols, rows;
   for (int32_t g = 1; g <= ngens; ++g) {
-    const std::vector<int32_t>& cols = col_gens[static_cast<std::size_t>(g)].a;
-    const std::vector<int32_t>& rows = row_gens[static_cast<std::size_t>(g)].a;
+    perm_expand(col_gens, g, cols, mat.n);
+    perm_expand(row_gens, g, rows, mat.m);
     if (!is_permutation(cols, mat.n) || !is_permutation(rows, mat.m))
       finding("code generator " + std::to_string(g) + " is not a pair of permutations");
     const int32_t* col = cols.data();

@@ -96,66 +96,50 @@ int generator_store() {
     search_status = 1;
     return 0;
   }
-  const int32_t n = mat.n, m = mat.m;
-  if (!canonmem_generator_slot(ngens)) KODRA_FAIL("canonmem", "true");
-  int32_t* cg = col_gens[ngens].a.data();
-  int32_t* rg = row_gens[ngens].a.data();
-  for (int32_t c = 1; c <= n; ++c) cg[c] = col_autmap[c];
-  for (int32_t r = 1; r <= m; ++r) rg[r] = num.a[r];
-  // The moved columns, for the orbit computations of deeper levels.
-  if (ngens == 1) gen_support_used = 0;
-  int32_t moved = 0;
-  for (int32_t c = 1; c <= n; ++c) moved += cg[c] != c;
-  const int32_t room = static_cast<int32_t>(gen_support.size()) - 1 - gen_support_used;
-  if (moved <= room) {
-    gen_support_start[ngens] = gen_support_used;
-    gen_support_size[ngens] = moved;
-    int32_t* out = gen_support.data() + 1 + gen_support_used;
-    for (int32_t c = 1; c <= n; ++c) {
-      if (cg[c] != c) *out++ = c;
-    }
-    gen_support_used += moved;
-  } else {
-    gen_support_size[ngens] = -1;
-  }
+  // Both stores take the generator, or neither does.
+  if (col_gens.count() != ngens - 1 || row_gens.count() != ngens - 1) KODRA_FAIL("canon", "ngens==col_gens.count()+1");
+  if (!perm_store_add(col_gens, col_autmap.data(), mat.n)) KODRA_FAIL("canonmem", "true");
+  if (!perm_store_add(row_gens, num.a.data(), mat.m)) KODRA_FAIL("canonmem", "true");
   return 1;
 }
 
 namespace {
 
-// The stored generators that fix p.a[1..len] pointwise, into keep_list (and
-// their maps into gen_images); returns their number. The deepest prefix
+// Whether generator j fixes every column of p.a[1..len]; the deepest prefix
 // columns are tested first: they are the ones a generator is least likely to
 // fix.
+bool generator_fixes_prefix(int32_t j, const ilist& p, int32_t len) {
+  const perm_support g = perm_moved(col_gens, j);
+  if (g.size == 0) return true;
+  for (int32_t i = len; i >= 1; --i)
+    if (std::binary_search(g.moved, g.moved + g.size, p.a[i])) return false;
+  return true;
+}
+
+// The stored generators that fix p.a[1..len] pointwise, into keep_list;
+// returns their number.
 int32_t generators_fixing(const ilist& p, int32_t len) {
   int32_t* fixing = keep_list.data();
   int32_t nfix = 0;
-  for (int32_t j = 1; j <= ngens; ++j) {
-    const int32_t* g = col_gens[j].a.data();
-    bool fixes = true;
-    for (int32_t i = len; i >= 1 && fixes; --i) fixes = g[p.a[i]] == p.a[i];
-    if (fixes) {
-      fixing[++nfix] = j;
-      gen_images[nfix] = g;
-    }
-  }
+  for (int32_t j = 1; j <= ngens; ++j)
+    if (generator_fixes_prefix(j, p, len)) fixing[++nfix] = j;
   return nfix;
 }
 
 // Breadth-first closure of c under the generators of the last fixing list
-// (gen_images[1..nfix]): marks the orbit taken in stab_free and returns its
+// (keep_list[1..nfix]): marks the orbit taken in stab_free and returns its
 // smallest column.
 int32_t orbit_closure(int32_t c, int32_t nfix) {
   int32_t* free_mark = stab_free.data();
   int32_t* queue = stab_queue.data();
-  const int32_t* const* images = gen_images.data();
+  const int32_t* fixing = keep_list.data();
   free_mark[c] = 0;
   int32_t head = 1, tail = 1, smallest = c;
   queue[1] = c;
   while (head <= tail) {
     const int32_t x = queue[head++];
     for (int32_t k = 1; k <= nfix; ++k) {
-      const int32_t y = images[k][x];
+      const int32_t y = perm_image(col_gens, fixing[k], x);
       if (free_mark[y]) {
         free_mark[y] = 0;
         queue[++tail] = y;
@@ -212,8 +196,7 @@ inline void uf_join(int32_t* parent, int32_t* smallest, int32_t x, int32_t y) {
 }  // namespace
 
 // The orbits of the generators that fix the prefix, joined along the columns
-// each generator moves (its support list, or a scan of all columns when the
-// list did not fit the pool); a candidate is kept when it is the smallest
+// each generator moves; a candidate is kept when it is the smallest
 // column of its orbit, exactly as the full orbit partition decides.
 void candidates_orbit_minima(ilist& list, const ilist& p, int32_t level) {
   const int32_t nfix = generators_fixing(p, level);
@@ -228,17 +211,8 @@ void candidates_orbit_minima(ilist& list, const ilist& p, int32_t level) {
   }
   const int32_t* fixing = keep_list.data();
   for (int32_t k = 1; k <= nfix; ++k) {
-    const int32_t j = fixing[k];
-    const int32_t* g = gen_images[k];
-    const int32_t size = gen_support_size[j];
-    if (size >= 0) {
-      const int32_t* moved = gen_support.data() + 1 + gen_support_start[j];
-      for (int32_t t = 0; t < size; ++t) uf_join(parent, smallest, moved[t], g[moved[t]]);
-    } else {
-      for (int32_t c = 1; c <= n; ++c) {
-        if (g[c] != c) uf_join(parent, smallest, c, g[c]);
-      }
-    }
+    const perm_support g = perm_moved(col_gens, fixing[k]);
+    for (int32_t t = 0; t < g.size; ++t) uf_join(parent, smallest, g.moved[t], g.images[t]);
   }
   int32_t kept = 0;
   for (int32_t i = 1; i <= list.n; ++i) {

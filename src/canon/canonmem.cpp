@@ -23,10 +23,6 @@ std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_
 ilist path, best_path, first_leaf_path;
 std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
 
-std::vector<const int32_t*> gen_images;
-std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
-int32_t gen_support_used = 0;
-
 ilist col_splitters;
 std::vector<int32_t> col_largest, keep_list, col_autmap, orbit_index, stab_free, stab_queue,
     stab_min, orbit_min, col_cellmap, start_colours, colour_count;
@@ -44,12 +40,10 @@ namespace {
 
 constexpr const char* kUnit = "canonmem";
 
-// Levels and generator slots that every sizing equips with their arrays (the
-// first capacities). Records past them get their arrays when a search needs
-// them: a generator slot when a generator is stored in it; a level never,
-// since the search keeps one live pair of partitions (cells.h) and uses
-// colpart/rowpart only at level 1. So a deep search costs no partition per
-// level and a large group no unused generator maps.
+// Levels that every sizing equips with their arrays (the first capacity).
+// Levels past them never get arrays, since the search keeps one live pair of
+// partitions (cells.h) and uses colpart/rowpart only at level 1. So a deep
+// search costs no partition per level.
 constexpr int32_t kEquipped = 31;
 
 bool ints(std::vector<int32_t>& v, int32_t count) { return irow_alloc_nocheck(v, count); }
@@ -115,15 +109,9 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
   // The factors of the group order: one per level of the first path.
   if (!try_twice([&] { aut_factors.assign(static_cast<std::size_t>(L) + 1, 0u); })) return false;
 
-  // Generator stores.
-  if (!records(col_gens, G) || !records(row_gens, G)) return false;
-  if (!records(gen_images, G)) return false;
-  if (!ints(gen_support_start, G) || !ints(gen_support_size, G) || !ints(gen_support, 4 * (C + 1)))
-    return false;
-  gen_support_used = 0;
-  for (int32_t g = 0; g <= std::min(G, kEquipped); ++g) {
-    if (!list(col_gens[g], C) || !list(row_gens[g], R)) return false;
-  }
+  // Generator stores: they grow with the supports of what is stored.
+  perm_store_clear(col_gens);
+  perm_store_clear(row_gens);
 
   // Per column and per row.
   for (std::vector<int32_t>* v :
@@ -152,7 +140,7 @@ bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R) {
   return true;
 }
 
-bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
+bool canonmem_free(int32_t L, int32_t, int32_t, int32_t) {
   if (canonmem_ready == 0) return true;
 
   if (colpart.size() != static_cast<std::size_t>(L) + 1 ||
@@ -178,19 +166,8 @@ bool canonmem_free(int32_t L, int32_t G, int32_t, int32_t) {
   release(aut_factors);
   aut_nfactors = 0;
 
-  if (col_gens.size() != static_cast<std::size_t>(G) + 1 ||
-      row_gens.size() != static_cast<std::size_t>(G) + 1)
-    return false;
-  for (int32_t g = 0; g <= std::min(G, kEquipped); ++g) {
-    if (!release_list(col_gens[g]) || !release_list(row_gens[g])) return false;
-  }
-  release(col_gens);
-  release(row_gens);
-  if (gen_images.empty()) return false;
-  release(gen_images);
-  if (!release_ints(gen_support_start) || !release_ints(gen_support_size) || !release_ints(gen_support))
-    return false;
-  gen_support_used = 0;
+  col_gens = perm_store{};
+  row_gens = perm_store{};
   ngens = 0;
 
   for (std::vector<int32_t>* v :
@@ -251,22 +228,53 @@ void canonmem_grow_levels(int32_t L) {
 }
 
 void canonmem_grow_gens(int32_t G) {
-  if (G <= cap_gens) return;
-  const std::size_t len = static_cast<std::size_t>(G) + 1;
-  if (!try_twice([&] {
-        col_gens.resize(len);
-        row_gens.resize(len);
-        gen_images.resize(len, nullptr);
-        gen_support_start.resize(len, 0);
-        gen_support_size.resize(len, 0);
-      }))
-    KODRA_FAIL(kUnit, "true");
-  cap_gens = G;
+  if (G > cap_gens) cap_gens = G;
 }
 
-bool canonmem_generator_slot(int32_t j) {
-  if (!col_gens[j].a.empty()) return true;
-  return list(col_gens[j], cap_cols) && list(row_gens[j], cap_rows);
+void perm_store_clear(perm_store& s) {
+  s.start.assign(2, 0);
+  s.point.clear();
+  s.image.clear();
+}
+
+bool perm_store_add(perm_store& s, const int32_t* map, int32_t n) {
+  const std::size_t before = s.point.size(), count = s.start.size();
+  const bool ok = try_twice([&] {
+    s.point.resize(before);
+    s.image.resize(before);
+    s.start.resize(count);
+    for (int32_t x = 1; x <= n; ++x) {
+      if (map[x] == x) continue;
+      s.point.push_back(x);
+      s.image.push_back(map[x]);
+    }
+    s.start.push_back(static_cast<int64_t>(s.point.size()));
+  });
+  if (!ok) {
+    s.point.resize(before);
+    s.image.resize(before);
+    s.start.resize(count);
+  }
+  return ok;
+}
+
+perm_support perm_moved(const perm_store& s, int32_t j) {
+  if (j < 1 || j > s.count()) return {nullptr, nullptr, 0};
+  const int64_t b = s.start[static_cast<std::size_t>(j)], e = s.start[static_cast<std::size_t>(j) + 1];
+  return {s.point.data() + b, s.image.data() + b, static_cast<int32_t>(e - b)};
+}
+
+int32_t perm_image(const perm_store& s, int32_t j, int32_t x) {
+  const perm_support g = perm_moved(s, j);
+  const int32_t* at = std::lower_bound(g.moved, g.moved + g.size, x);
+  return at != g.moved + g.size && *at == x ? g.images[at - g.moved] : x;
+}
+
+void perm_expand(const perm_store& s, int32_t j, std::vector<int32_t>& map, int32_t n) {
+  map.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  for (int32_t x = 0; x <= n; ++x) map[static_cast<std::size_t>(x)] = x;
+  const perm_support g = perm_moved(s, j);
+  for (int32_t k = 0; k < g.size && g.moved[k] <= n; ++k) map[static_cast<std::size_t>(g.moved[k])] = g.images[k];
 }
 
 void release_all_globals() {

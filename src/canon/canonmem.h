@@ -32,6 +32,37 @@ struct ilist {
   int32_t n = 0;
 };
 
+// Permutations of the points 1..N held by the points they move, so that the
+// memory of a store follows the supports of its permutations rather than N:
+// permutation j (1..count()) sends point[k] to image[k] for k in
+// start[j] .. start[j + 1] - 1 (points increasing) and fixes every other
+// point.
+struct perm_store {
+  std::vector<int64_t> start{0, 0};  // start[0] is unused
+  std::vector<int32_t> point, image;
+  int32_t count() const { return static_cast<int32_t>(start.size()) - 2; }
+};
+
+// Empties the store (its memory is kept for the next permutations).
+void perm_store_clear(perm_store& s);
+// Appends the map x -> map[x] of the points 1..n as permutation count() + 1
+// (entries equal to x are fixed points); false when memory is short, the
+// store then unchanged.
+bool perm_store_add(perm_store& s, const int32_t* map, int32_t n);
+// Image of x under permutation j (x itself when j moves it not).
+int32_t perm_image(const perm_store& s, int32_t j, int32_t x);
+// The points permutation j moves, increasing, with their images:
+// moved[0 .. size - 1] and images[0 .. size - 1].
+struct perm_support {
+  const int32_t* moved;
+  const int32_t* images;
+  int32_t size;
+};
+perm_support perm_moved(const perm_store& s, int32_t j);
+// map[0..n] := permutation j on the points 1..n (map[0] = 0); a moved point
+// above n is left out.
+void perm_expand(const perm_store& s, int32_t j, std::vector<int32_t>& map, int32_t n);
+
 // ---- Capacities ----
 extern int32_t cap_levels, cap_gens, cap_cols, cap_rows;
 extern int32_t canonmem_ready;  // 1 while the memory is allocated
@@ -43,17 +74,6 @@ extern std::vector<ilist> cand;     // candidate columns of each level
 extern std::vector<int32_t> node_inv, node_hash, best_inv, best_hash, first_inv, first_hash;
 extern ilist path, best_path, first_leaf_path;
 extern std::vector<int32_t> tried, cmp_best, eq_first, eq_best;
-
-// ---- Per generator (index 0..cap_gens) ----
-// gen_images[k] points at the column map of the k-th generator of the last
-// list of generators fixing a path prefix.
-extern std::vector<const int32_t*> gen_images;
-// The columns each stored generator moves, when they fit the pool
-// (gen_support_size[j] = -1 otherwise): gen_support[gen_support_start[j] ..
-// gen_support_start[j] + gen_support_size[j] - 1]; the pool holds
-// 4 * (cap_cols + 1) entries and is refilled by every search.
-extern std::vector<int32_t> gen_support_start, gen_support_size, gen_support;
-extern int32_t gen_support_used;
 
 // ---- Per column (index 0..cap_cols) ----
 extern ilist col_splitters;  // column cells by which the rows are refined next
@@ -83,19 +103,16 @@ void canonmem_ensure(int32_t levels, int32_t gens);
 
 // Raise the level or generator capacity of the running search to L or G
 // (smaller requests change nothing), keeping everything stored: levels past
-// the first capacity carry no partition arrays, generator slots get their
-// maps from canonmem_generator_slot. Failure ends the run with the assertion
-// report.
+// the first capacity carry no partition arrays; the generator capacity is a
+// count only, since the stores (canon.h) hold the generators by their
+// supports. Failure ends the run with the assertion report.
 void canonmem_grow_levels(int32_t L);
 void canonmem_grow_gens(int32_t G);
-// Gives generator slot j its column and row maps if it has none; false when
-// memory is short.
-bool canonmem_generator_slot(int32_t j);
 
-// Sets the capacities and allocates everything (the per-level partitions and
-// generator maps of the first 31 levels and slots; the records past them have
-// no arrays); false at the first failure (what was allocated before stays
-// allocated).
+// Sets the capacities and allocates everything (the per-level partitions of
+// the first 31 levels; the records past them have no arrays; the generator
+// stores are emptied); false at the first failure (what was allocated before
+// stays allocated).
 bool canonmem_alloc(int32_t L, int32_t G, int32_t C, int32_t R);
 
 // Releases what canonmem_alloc allocated; true at once when nothing is

@@ -21,28 +21,21 @@ void ensure_size(std::vector<int32_t>& a, int n) {
   if (n >= 0 && a.size() < static_cast<std::size_t>(n) + 1) a.resize(static_cast<std::size_t>(n) + 1, 0);
 }
 
-// Makes store[0] exist with a[0..n] indexable.
-void ensure_scratch(std::vector<ilist>& store, int n) {
-  if (store.empty()) store.resize(1);
-  ensure_size(store[0].a, n);
+// Permutation j of `store` on the points 1..n into map[0..n]; an image
+// outside 1..n leaves its point in place, so a damaged map can never make a
+// printer read or write outside its arrays.
+void expand_checked(const perm_store& store, int j, int n, std::vector<int32_t>& map) {
+  perm_expand(store, j, map, n);
+  for (int32_t x = 1; x <= n; ++x) {
+    const int32_t y = map[static_cast<std::size_t>(x)];
+    if (y < 1 || y > n) map[static_cast<std::size_t>(x)] = x;
+  }
 }
 
-// Image of x under a stored map; a map that does not reach x (or sends it
-// outside 1..n) leaves it in place, so a short or damaged map can never make
-// a printer read or write outside its arrays.
-int32_t image_of(const std::vector<ilist>& store, int j, int32_t x, int n) {
-  if (j < 0 || static_cast<std::size_t>(j) >= store.size()) return x;
-  const std::vector<int32_t>& a = store[static_cast<std::size_t>(j)].a;
-  if (static_cast<std::size_t>(x) >= a.size()) return x;
-  int32_t y = a[static_cast<std::size_t>(x)];
-  return (y >= 1 && y <= n) ? y : x;
-}
-
-// Writes generator j of `store` on points 1..n in cycle form. marks = printed
-// marks, inverse = scratch for the inverse map (both indexable 0..n).
-// Returns the number of cycles written.
-int write_cycles(std::FILE* f, const std::vector<ilist>& store, int j, int n, int32_t* marks,
-                 int32_t* inverse) {
+// Writes the map g of the points 1..n in cycle form. marks = printed marks,
+// inverse = scratch for the inverse map (both indexable 0..n). Returns the
+// number of cycles written.
+int write_cycles(std::FILE* f, const int32_t* g, int n, int32_t* marks, int32_t* inverse) {
   // Fixed points count as printed; the inverse map of the moved points.
   for (int32_t x = 0; x <= n; ++x) {
     marks[x] = 0;
@@ -50,7 +43,7 @@ int write_cycles(std::FILE* f, const std::vector<ilist>& store, int j, int n, in
   }
   marks[0] = 1;  // an unmatched preimage (0) ends a cycle walk
   for (int32_t x = 1; x <= n; ++x) {
-    int32_t y = image_of(store, j, x, n);
+    int32_t y = g[x];
     if (y == x) {
       marks[x] = 1;
     } else if (inverse[y] == 0) {
@@ -60,9 +53,9 @@ int write_cycles(std::FILE* f, const std::vector<ilist>& store, int j, int n, in
   int cycles = 0;
   for (int32_t m = 1; m <= n; ++m) {
     if (marks[m] != 0) continue;
-    int32_t g = image_of(store, j, m, n);
-    std::fprintf(f, "(%d", g);
-    marks[g] = 1;
+    int32_t y = g[m];
+    std::fprintf(f, "(%d", y);
+    marks[y] = 1;
     std::fprintf(f, ",%d", m);
     marks[m] = 1;
     int32_t x = inverse[m];
@@ -120,43 +113,47 @@ void print_aut_order(std::FILE* f) {
 // ---------------------------------------------------------------------------
 // Generators
 
-void print_column_generators(std::FILE* f, std::vector<ilist>& store, int count, int n) {
+void print_column_generators(std::FILE* f, const perm_store& store, int count, int n) {
   std::fprintf(f, " =============\n");
   std::fprintf(f, " |AUT|= %s Generator of |AUT| ", aut_order_text().c_str());
-  ensure_scratch(store, n);
-  std::vector<int32_t> inverse(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
-  int last = std::min<int>(count, static_cast<int>(store.size()) - 1);
+  n = std::max(n, 0);
+  std::vector<int32_t> map, marks(static_cast<std::size_t>(n) + 1, 0), inverse(static_cast<std::size_t>(n) + 1, 0);
+  int last = std::min<int>(count, store.count());
   for (int j = 1; j <= last; ++j) {
     std::fprintf(f, "\n - %d   ", j);
-    write_cycles(f, store, j, n, store[0].a.data(), inverse.data());
+    expand_checked(store, j, n, map);
+    write_cycles(f, map.data(), n, marks.data(), inverse.data());
   }
   std::fprintf(f, " =============\n");
 }
 
-void print_row_generators(std::FILE* f, std::vector<ilist>& store, ilist& scratch, int count,
-                          int n) {
+void print_row_generators(std::FILE* f, const perm_store& store, ilist& scratch, int count, int n) {
   std::fprintf(f, " =============\n");
   std::fprintf(f, "  |AUT|= %s  (rows) %d", aut_order_text().c_str(), n);
-  ensure_scratch(store, n);
+  n = std::max(n, 0);
   ensure_size(scratch.a, n);
-  int last = std::min<int>(count, static_cast<int>(store.size()) - 1);
+  std::vector<int32_t> map, marks(static_cast<std::size_t>(n) + 1, 0);
+  int last = std::min<int>(count, store.count());
   bool line_end = true;  // before the first generator and after one that wrote a cycle
   for (int j = 1; j <= last; ++j) {
     if (line_end) std::fprintf(f, "\n");
-    line_end = write_cycles(f, store, j, n, store[0].a.data(), scratch.a.data()) > 0;
+    expand_checked(store, j, n, map);
+    line_end = write_cycles(f, map.data(), n, marks.data(), scratch.a.data()) > 0;
   }
 }
 
-void print_perms_arrows(std::FILE* f, const std::vector<ilist>& store, int count, int n) {
+void print_perms_arrows(std::FILE* f, const perm_store& store, int count, int n) {
   std::fprintf(f, "\n");
-  int last = std::min<int>(count, static_cast<int>(store.size()) - 1);
+  std::vector<int32_t> map;
+  int last = std::min<int>(count, store.count());
   for (int j = 1; j <= last; ++j) {
-    for (int32_t k = 1; k <= n; ++k) std::fprintf(f, " %d -> %d ;", image_of(store, j, k, n), k);
+    expand_checked(store, j, std::max(n, 0), map);
+    for (int32_t k = 1; k <= n; ++k) std::fprintf(f, " %d -> %d ;", map[static_cast<std::size_t>(k)], k);
     std::fprintf(f, "\n");
   }
 }
 
-void print_perms_arrows_twin(std::FILE* f, const std::vector<ilist>& store, int count, int n) {
+void print_perms_arrows_twin(std::FILE* f, const perm_store& store, int count, int n) {
   print_perms_arrows(f, store, count, n);
 }
 
@@ -193,11 +190,11 @@ void print_column_orbits(std::FILE* f, const opart& orbits, int hidden) {
   std::fprintf(f, "\n");
 }
 
-void row_orbits(std::vector<ilist>& store, ilist& marks, int count, int m) {
+void row_orbits(const perm_store& store, ilist& marks, int count, int m) {
   if (m < 0) m = 0;
-  ensure_scratch(store, m);
+  ensure_size(row_orbit_labels, m);
   ensure_size(marks.a, m + 1);  // a label m + 1 can never be needed; room for it anyway
-  int32_t* L = store[0].a.data();
+  int32_t* L = row_orbit_labels.data();
   int32_t* U = marks.a.data();
   for (int32_t r = 0; r <= m; ++r) {
     L[r] = 0;
@@ -213,15 +210,39 @@ void row_orbits(std::vector<ilist>& store, ilist& marks, int count, int m) {
     for (int32_t t = 1; t <= m; ++t)
       if (L[t] == from) L[t] = to;
   };
-  int last = std::min<int>(count, static_cast<int>(store.size()) - 1);
+  int last = std::min<int>(count, store.count());
   if (last < 1) {
     for (int32_t r = 1; r <= m; ++r) L[r] = r;
   } else {
+    // Every row meets every generator in turn, but a generator that fixes
+    // the row changes nothing once the row has a label, and every row has
+    // one after its first generator: so the row meets generator 1 and then
+    // only the generators that move it (an image outside 1..m counts as
+    // fixed), listed here by row in increasing order.
+    std::vector<int32_t> head(static_cast<std::size_t>(m) + 2, 0), moving, image;
+    for (int j = 2; j <= last; ++j) {
+      const perm_support g = perm_moved(store, j);
+      for (int32_t k = 0; k < g.size && g.moved[k] <= m; ++k)
+        if (g.images[k] >= 1 && g.images[k] <= m) ++head[static_cast<std::size_t>(g.moved[k])];
+    }
+    for (int32_t r = 1; r <= m + 1; ++r) head[static_cast<std::size_t>(r)] += head[static_cast<std::size_t>(r) - 1];
+    moving.resize(static_cast<std::size_t>(head[static_cast<std::size_t>(m)]));
+    image.resize(moving.size());
+    for (int j = last; j >= 2; --j) {
+      const perm_support g = perm_moved(store, j);
+      for (int32_t k = 0; k < g.size && g.moved[k] <= m; ++k)
+        if (g.images[k] >= 1 && g.images[k] <= m) {
+          const std::size_t at = static_cast<std::size_t>(--head[static_cast<std::size_t>(g.moved[k])]);
+          moving[at] = j;
+          image[at] = g.images[k];
+        }
+    }
+    std::vector<int32_t> first_map;
+    expand_checked(store, 1, m, first_map);
     for (int32_t r = 1; r <= m; ++r) {
       bool first = true;
       int32_t x = 0;  // the label chosen at this row's first event
-      for (int j = 1; j <= last; ++j) {
-        int32_t s = image_of(store, j, r, m);
+      auto event = [&](int32_t s) {
         int32_t a = L[r];
         int32_t b = L[s];
         if ((a == 0) != (b == 0)) {
@@ -254,7 +275,10 @@ void row_orbits(std::vector<ilist>& store, ilist& marks, int count, int m) {
             if (b != x) U[b] = 0;
           }
         }
-      }
+      };
+      event(first_map[static_cast<std::size_t>(r)]);
+      for (int32_t e = head[static_cast<std::size_t>(r)]; e < head[static_cast<std::size_t>(r) + 1]; ++e)
+        event(image[static_cast<std::size_t>(e)]);
     }
   }
 
@@ -304,7 +328,7 @@ void row_orbits_only() { row_orbits(row_gens, num, ngens, mat.m); }
 void print_row_orbits(std::FILE* f) {
   row_orbits(row_gens, num, ngens, mat.m);
   std::fprintf(f, " \n orbits (row) \n ");
-  for (int32_t r = 1; r <= mat.m; ++r) std::fprintf(f, " %d ", row_gens[0].a[r]);
+  for (int32_t r = 1; r <= mat.m; ++r) std::fprintf(f, " %d ", row_orbit_labels[static_cast<std::size_t>(r)]);
 }
 
 // ---------------------------------------------------------------------------

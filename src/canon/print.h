@@ -45,22 +45,20 @@ void print_min_distance(std::FILE* f);
 // The saved generating set of codewords.
 void print_generating_set(std::FILE* f);
 
-// Column generators 1..count of `store` on points 1..n; element 0 of the
-// store holds the printed marks.
-void print_column_generators(std::FILE* f, std::vector<ilist>& store, int count, int n);
-// Row generators 1..count on rows 1..n; `scratch`.a holds the inverse maps,
-// element 0 of the store the printed marks.
-void print_row_generators(std::FILE* f, std::vector<ilist>& store, ilist& scratch, int count,
-                          int n);
+// Column generators 1..count of `store` on points 1..n (a point moved to
+// outside 1..n counts as fixed).
+void print_column_generators(std::FILE* f, const perm_store& store, int count, int n);
+// Row generators 1..count on rows 1..n; `scratch`.a holds the inverse maps.
+void print_row_generators(std::FILE* f, const perm_store& store, ilist& scratch, int count, int n);
 // "\n %d ORBITS by column\n" and every cell of more than one column, both
 // without the cells of the last `hidden` columns (marker columns, which
 // stand for nothing; no orbit mixes them with other columns).
 void print_column_orbits(std::FILE* f, const opart& orbits, int hidden = 0);
 
-// Row orbit labels of rows 1..m in `store`[0].a from the row generators
-// 1..count, with identical rows of `mat` joined; `marks`.a holds the
-// label-in-use marks. Labels are constant on orbits.
-void row_orbits(std::vector<ilist>& store, ilist& marks, int count, int m);
+// Row orbit labels of rows 1..m in row_orbit_labels from the row generators
+// 1..count of `store`, with identical rows of `mat` joined; `marks`.a holds
+// the label-in-use marks. Labels are constant on orbits.
+void row_orbits(const perm_store& store, ilist& marks, int count, int m);
 // `row_orbits` on `row_gens`, `num`, `ngens` and the rows of `mat`, then the
 // labels.
 void print_row_orbits(std::FILE* f);
@@ -73,8 +71,8 @@ void canonical_matrix(qmat& target, const qmat& source);
 
 // "\n", then per generator " %d -> %d ;" (image, point) for points 1..n and
 // "\n" after each generator.
-void print_perms_arrows(std::FILE* f, const std::vector<ilist>& store, int count, int n);
-void print_perms_arrows_twin(std::FILE* f, const std::vector<ilist>& store, int count, int n);
+void print_perms_arrows(std::FILE* f, const perm_store& store, int count, int n);
+void print_perms_arrows_twin(std::FILE* f, const perm_store& store, int count, int n);
 // "\n", "? m n q number  label  \n", rows 0..m with columns 0..n as "%d,".
 void print_matrix_zero_based(std::FILE* f, const qmat& c);
 // `row_orbits` on `row_gens`, `num`, `ngens` and the rows of `mat`.

@@ -11,8 +11,9 @@ uint32_t canon_cert = 0;
 int32_t search_status = 0;
 
 int32_t ngens = 0;
-std::vector<ilist> col_gens;
-std::vector<ilist> row_gens;
+perm_store col_gens;
+perm_store row_gens;
+std::vector<int32_t> row_orbit_labels;
 opart col_orbits;
 ilist num;
 

@@ -457,6 +457,7 @@ std::vector<int32_t> on_path;                   // by column: 1 while on the act
 std::vector<int32_t> moved_on_path;             // by generator
 std::vector<int32_t> moving_head;               // by column: first entry of its generator list
 std::vector<int32_t> moving_next, moving_gen;   // entries
+std::vector<int32_t> moving_image;              // by entry: the image of its column
 std::vector<int64_t> seen;                      // orbit walk marks
 std::vector<int32_t> walk;                      // orbit walk queue
 int64_t seen_token = 0;
@@ -478,11 +479,12 @@ void path_pop_to(int32_t depth) {
 
 // Generator j has just been stored: index the columns it moves.
 void generator_registered(int32_t j) {
-  const int32_t* g = col_gens[j].a.data();
+  const perm_support g = perm_moved(col_gens, j);
   int32_t hits = 0;
-  for (int32_t c = 1, n = mat.n; c <= n; ++c) {
-    if (g[c] == c) continue;
+  for (int32_t k = 0; k < g.size; ++k) {
+    const int32_t c = g.moved[k];
     moving_gen.push_back(j);
+    moving_image.push_back(g.images[k]);
     moving_next.push_back(moving_head[c]);
     moving_head[c] = static_cast<int32_t>(moving_gen.size()) - 1;
     hits += on_path[c];
@@ -503,7 +505,7 @@ bool orbit_minimum(int32_t L, int32_t c) {
     for (int32_t e = moving_head[x]; e != 0; e = moving_next[e]) {
       const int32_t j = moving_gen[e];
       if (j > limit || moved_on_path[j] != 0) continue;
-      const int32_t y = col_gens[j].a[x];
+      const int32_t y = moving_image[e];
       if (seen[y] == seen_token) continue;
       if (y < c) return false;
       seen[y] = seen_token;
@@ -1078,6 +1080,9 @@ void search_setup(int mode) {
   moved_on_path.assign(static_cast<std::size_t>(cap_gens) + 1, 0);
   moving_next.assign(1, 0);  // entry 0 ends every list
   moving_gen.assign(1, 0);
+  moving_image.assign(1, 0);
+  perm_store_clear(col_gens);
+  perm_store_clear(row_gens);
   seen.assign(static_cast<std::size_t>(n) + 1, 0);
   walk.resize(static_cast<std::size_t>(n) + 1);
   leaf_rows.resize(static_cast<std::size_t>(m) + 1);

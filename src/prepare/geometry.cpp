@@ -84,9 +84,8 @@ bool generators_linear(int32_t d, int32_t k, int32_t q) {
   allaut += 1;
   linear_map_tables_fit(k, q);
   for (int32_t u = 1; u <= ngens; ++u) {
-    const int32_t* image = col_gens[static_cast<std::size_t>(u)].a.data();
     for (int32_t v = 1; v <= d; ++v)
-      if (invt.pointrank[v] > 0) point_to_vector(v, k, invt.pointnum[image[v]]);
+      if (invt.pointrank[v] > 0) point_to_vector(v, k, invt.pointnum[perm_image(col_gens, u, v)]);
     if (verify_generator_linear(k, q, u) != 1) {
       WRONg += 1;
       return false;

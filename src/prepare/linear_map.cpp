@@ -33,7 +33,7 @@ bool tables_fit(int32_t k, int32_t q) {
 // last search, or (u = 0) under the correspondence with the stored form.
 int32_t image_point(int32_t u, int32_t v) {
   if (u == 0) return stored_point_image[static_cast<std::size_t>(v)];
-  return invt.pointnum[col_gens[static_cast<std::size_t>(u)].a[static_cast<std::size_t>(v)]];
+  return invt.pointnum[perm_image(col_gens, u, v)];
 }
 
 void write_point(imat& table, int32_t c, int32_t k, int32_t p) {

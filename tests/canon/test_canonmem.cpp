@@ -40,8 +40,8 @@ TEST(CanonMem, CapacityCases) {
   EXPECT_EQ(colpart.size(), 32u);
   EXPECT_EQ(colpart[31].elements.size(), 10u);
   EXPECT_EQ(rowpart[31].elements.size(), 7u);
-  EXPECT_EQ(col_gens.size(), 32u);
-  EXPECT_EQ(row_gens[31].a.size(), 7u);
+  EXPECT_EQ(col_gens.count(), 0);
+  EXPECT_EQ(row_gens.count(), 0);
   EXPECT_EQ(split_count.size(), 16u);
   EXPECT_EQ(aut_factors.size(), 32u);
 

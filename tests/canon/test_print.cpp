@@ -89,14 +89,13 @@ class PrintTest : public ::testing::Test {
   }
 
   // Generators given as 1-based image lists on `points` points.
-  static void set_generators(std::vector<ilist>& store, const std::vector<std::vector<int>>& maps,
-                             int points) {
-    if (store.size() < maps.size() + 1) store.resize(maps.size() + 1);
-    put(store[0].a, std::vector<int32_t>(static_cast<std::size_t>(points) + 1, 0));
-    for (std::size_t j = 0; j < maps.size(); ++j) {
+  static void set_generators(perm_store& store, const std::vector<std::vector<int>>& maps, int points) {
+    perm_store_clear(store);
+    for (const std::vector<int>& map : maps) {
       std::vector<int32_t> v{0};
-      v.insert(v.end(), maps[j].begin(), maps[j].end());
-      put(store[j + 1].a, v);
+      v.insert(v.end(), map.begin(), map.end());
+      v.resize(static_cast<std::size_t>(points) + 1, 0);
+      ASSERT_TRUE(perm_store_add(store, v.data(), points));
     }
   }
 
@@ -251,11 +250,11 @@ TEST_F(PrintTest, RowOrbitLabelsAreOrbitsOfRandomGenerators) {
         if (rows[u - 1] == rows[v - 1]) join(parent, u, v);
     for (int u = 1; u <= m; ++u)
       for (int v = 1; v <= m; ++v)
-        ASSERT_EQ(find_root(parent, u) == find_root(parent, v), row_gens[0].a[u] == row_gens[0].a[v])
+        ASSERT_EQ(find_root(parent, u) == find_root(parent, v), row_orbit_labels[u] == row_orbit_labels[v])
             << "trial " << trial << " rows " << u << "," << v;
     for (int r = 1; r <= m; ++r) {
-      ASSERT_GE(row_gens[0].a[r], 1);
-      ASSERT_LE(row_gens[0].a[r], m);
+      ASSERT_GE(row_orbit_labels[r], 1);
+      ASSERT_LE(row_orbit_labels[r], m);
     }
   }
 }
@@ -560,7 +559,7 @@ void check_fano_output(const std::function<std::string()>& take) {
   print_row_orbits(results_file);
   const std::string labels = take();
   ASSERT_EQ(labels.rfind(" \n orbits (row) \n ", 0), 0u);
-  EXPECT_EQ(std::set<int>(row_gens[0].a.begin() + 1, row_gens[0].a.begin() + 8).size(), 1u) << labels;
+  EXPECT_EQ(std::set<int>(row_orbit_labels.begin() + 1, row_orbit_labels.begin() + 8).size(), 1u) << labels;
 }
 
 TEST_F(PrintTest, FanoPlaneHandSetGroup) {
@@ -614,7 +613,7 @@ TEST_F(PrintTest, IdenticalRowsShareOrbitLabel) {
   print_column_orbits(results_file, col_orbits);
   EXPECT_EQ(take(), "\n 2 ORBITS by column\n{  1, 2, },\n");
   row_orbits_only();
-  const std::vector<int32_t>& label = row_gens[0].a;
+  const std::vector<int32_t>& label = row_orbit_labels;
   EXPECT_EQ(label[1], label[2]);
   EXPECT_NE(label[1], label[3]);
 }

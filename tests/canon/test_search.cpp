@@ -106,13 +106,13 @@ Rows permuted(const Rows& rows, std::mt19937& rng, std::vector<int>* colours = n
 void expect_generators_are_automorphisms() {
   for (int j = 1; j <= ngens; ++j) {
     std::vector<int> seen_c(mat.n + 1, 0), seen_r(mat.m + 1, 0);
-    for (int c = 1; c <= mat.n; ++c) ++seen_c[col_gens[j].a[c]];
-    for (int r = 1; r <= mat.m; ++r) ++seen_r[row_gens[j].a[r]];
+    for (int c = 1; c <= mat.n; ++c) ++seen_c[perm_image(col_gens, j, c)];
+    for (int r = 1; r <= mat.m; ++r) ++seen_r[perm_image(row_gens, j, r)];
     for (int c = 1; c <= mat.n; ++c) ASSERT_EQ(seen_c[c], 1);
     for (int r = 1; r <= mat.m; ++r) ASSERT_EQ(seen_r[r], 1);
     for (int r = 1; r <= mat.m; ++r)
       for (int c = 1; c <= mat.n; ++c)
-        ASSERT_EQ(mat.a[row_gens[j].a[r]][col_gens[j].a[c]] == 1, mat.a[r][c] == 1);
+        ASSERT_EQ(mat.a[perm_image(row_gens, j, r)][perm_image(col_gens, j, c)] == 1, mat.a[r][c] == 1);
   }
 }
 
@@ -132,7 +132,7 @@ void expect_orbits_of_generators() {
       int x = stack.back();
       stack.pop_back();
       for (int j = 1; j <= ngens; ++j) {
-        int y = col_gens[j].a[x];
+        int y = perm_image(col_gens, j, x);
         if (!label[y]) {
           label[y] = orbits;
           stack.push_back(y);
@@ -292,9 +292,9 @@ TEST(SearchEdge, SmallGroups) {
   mat_canonize(0);
   EXPECT_EQ(aut_order, 2u);
   ASSERT_EQ(ngens, 1);
-  EXPECT_EQ(col_gens[1].a[1], 2);
-  EXPECT_EQ(col_gens[1].a[2], 1);
-  EXPECT_EQ(row_gens[1].a[1], 1);
+  EXPECT_EQ(perm_image(col_gens, 1, 1), 2);
+  EXPECT_EQ(perm_image(col_gens, 1, 2), 1);
+  EXPECT_EQ(perm_image(row_gens, 1, 1), 1);
 
   // Identical rows are never separated: the 3 x 4 all-ones matrix has 24.
   load({"1111", "1111", "1111"});
@@ -407,7 +407,7 @@ TEST(SearchInvariance, ColouredRelabellingsGiveTheSameForm) {
     set_colours(colours);
     const Form form = canonize_checked(1);
     for (int j = 1; j <= ngens; ++j)
-      for (int c = 1; c <= n; ++c) ASSERT_EQ(colours[col_gens[j].a[c] - 1], colours[c - 1]);
+      for (int c = 1; c <= n; ++c) ASSERT_EQ(colours[perm_image(col_gens, j, c) - 1], colours[c - 1]);
     std::vector<int> moved_colours = colours;
     load(permuted(base, rng, &moved_colours));
     set_colours(moved_colours);
@@ -603,10 +603,10 @@ TEST(SearchGroups, StabiliserOrbitMinimaOfPrefixes) {
       };
       for (int j = 1; j <= ngens; ++j) {
         bool fixes = true;
-        for (int32_t x : pre) fixes = fixes && col_gens[j].a[x] == x;
+        for (int32_t x : pre) fixes = fixes && perm_image(col_gens, j, x) == x;
         if (!fixes) continue;
         for (int c = 1; c <= n; ++c) {
-          const int a = find(c), b = find(col_gens[j].a[c]);
+          const int a = find(c), b = find(perm_image(col_gens, j, c));
           if (a != b) root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
         }
       }

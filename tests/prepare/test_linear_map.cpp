@@ -133,10 +133,9 @@ void load_points(const std::vector<Vec>& pts, int k, int q) {
 // verify_generator_linear on perm as generator 1 of a search.
 int verify(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
   load_points(pts, k, q);
-  if (col_gens.size() < 2) col_gens.resize(2);
-  auto& image = col_gens[1].a;
-  if (image.size() < perm.size()) image.resize(perm.size());
-  std::copy(perm.begin(), perm.end(), image.begin());
+  perm_store_clear(col_gens);
+  std::vector<int32_t> map(perm.begin(), perm.end());
+  EXPECT_TRUE(perm_store_add(col_gens, map.data(), static_cast<int32_t>(map.size()) - 1));
   ngens = 1;
   linear_map_tables_fit(k, q);
   for (int v = 1; v <= k; ++v) point_to_vector(v, k, invt.pointnum[perm[static_cast<std::size_t>(v)]]);
@@ -257,7 +256,7 @@ TEST_F(LinearMap, GeneratorsOfTheRealFormPass) {
     std::vector<Perm> perms;
     for (int u = 1; u <= ngens; ++u) {
       Perm perm(static_cast<std::size_t>(n) + 1, 0);
-      for (int j = 1; j <= n; ++j) perm[static_cast<std::size_t>(j)] = (col_gens[u].a[(j - 1) * w + 1] - 1) / w + 1;
+      for (int j = 1; j <= n; ++j) perm[static_cast<std::size_t>(j)] = (perm_image(col_gens, u, (j - 1) * w + 1) - 1) / w + 1;
       Perm sorted(perm.begin() + 1, perm.end());
       std::sort(sorted.begin(), sorted.end());
       const Perm id = identity(static_cast<std::size_t>(n));

@@ -345,8 +345,8 @@ std::string corpus_result(const corpus_entry& e) {
   for (int k = 1; k <= n; ++k) put(labels, canon_cols.elements[k]);
   for (int i = 1; i <= m; ++i) put(labels, canon_rows.elements[i]);
   for (int j = 1; j <= ngens; ++j) {
-    for (int c = 1; c <= n; ++c) put(gens, col_gens[j].a[c]);
-    for (int r = 1; r <= m; ++r) put(gens, row_gens[j].a[r]);
+    for (int c = 1; c <= n; ++c) put(gens, perm_image(col_gens, j, c));
+    for (int r = 1; r <= m; ++r) put(gens, perm_image(row_gens, j, r));
   }
   put(orbits, col_orbits.ncells);
   for (int i = 1; i <= col_orbits.ncells; ++i) {
