@@ -288,12 +288,23 @@ void row_orbits(const perm_store& store, ilist& marks, int count, int m) {
   // smallest label), so the rows are grouped by sorting instead of comparing
   // every pair.
   int32_t rows = std::min<int32_t>(m, mat.m);
-  if (rows < 2 || mat.a.null()) return;
+  const bool sparse = mat_is_sparse();
+  if (rows < 2 || (mat.a.null() && !sparse)) return;
   const int32_t n = mat.n;
   std::vector<int32_t> order(static_cast<std::size_t>(rows));
   std::iota(order.begin(), order.end(), 1);
+  // Rows in some order that keeps identical rows together: by their bytes,
+  // or by their lists of ones.
+  auto row_cmp = [&](int32_t u, int32_t v) {
+    if (!sparse) return n > 0 ? std::memcmp(mat.a[u] + 1, mat.a[v] + 1, static_cast<std::size_t>(n)) : 0;
+    const int32_t* a = mat_row_cols.data();
+    const int32_t bu = mat_row_start[static_cast<std::size_t>(u)], eu = mat_row_start[static_cast<std::size_t>(u) + 1];
+    const int32_t bv = mat_row_start[static_cast<std::size_t>(v)], ev = mat_row_start[static_cast<std::size_t>(v) + 1];
+    if (std::equal(a + bu, a + eu, a + bv, a + ev)) return 0;
+    return std::lexicographical_compare(a + bu, a + eu, a + bv, a + ev) ? -1 : 1;
+  };
   auto row_less = [&](int32_t u, int32_t v) {
-    int c = n > 0 ? std::memcmp(mat.a[u] + 1, mat.a[v] + 1, static_cast<std::size_t>(n)) : 0;
+    int c = row_cmp(u, v);
     return c != 0 ? c < 0 : u < v;
   };
   std::sort(order.begin(), order.end(), row_less);
@@ -310,7 +321,7 @@ void row_orbits(const perm_store& store, ilist& marks, int count, int m) {
   bool joined = false;
   for (std::size_t i = 1; i < order.size(); ++i) {
     int32_t u = order[i - 1], v = order[i];
-    if (n > 0 && std::memcmp(mat.a[u] + 1, mat.a[v] + 1, static_cast<std::size_t>(n)) != 0) continue;
+    if (row_cmp(u, v) != 0) continue;
     int32_t lu = find(L[u]), lv = find(L[v]);
     if (lu == lv) continue;
     if (lu < lv)
@@ -335,6 +346,18 @@ void print_row_orbits(std::FILE* f) {
 // Canonical matrix
 
 void canonical_matrix(qmat& target, const qmat& source) {
+  if (&source == &mat && mat_is_sparse()) {
+    std::vector<int32_t> position_of(static_cast<std::size_t>(mat.n) + 1, 0);
+    for (int32_t j = 1; j <= mat.n; ++j) position_of[static_cast<std::size_t>(canon_cols.elements[j])] = j;
+    for (int32_t i = 1; i <= mat.m; ++i) {
+      uint8_t* to = target.a[i];
+      std::fill(to + 1, to + 1 + mat.n, uint8_t{0});
+      const int32_t r = canon_rows.elements[i];
+      for (int32_t p = mat_row_start[static_cast<std::size_t>(r)]; p < mat_row_start[static_cast<std::size_t>(r) + 1]; ++p)
+        to[position_of[static_cast<std::size_t>(mat_row_cols[static_cast<std::size_t>(p)])]] = 1;
+    }
+    return;
+  }
   for (int32_t i = 1; i <= source.m; ++i) {
     const uint8_t* from = source.a[canon_rows.elements[i]];
     uint8_t* to = target.a[i];

@@ -40,6 +40,7 @@ void transpose_block(uint64_t* a) {
 
 bool incidence_bits_build() {
   incidence_bits_valid = 0;
+  if (mat_is_sparse()) return false;  // a matrix held by its incidences is counted through them
   const int32_t m = mat.m, n = mat.n;
   const int64_t entries = static_cast<int64_t>(m) * n;
   if (entries < 4096 || entries > (int64_t{1} << 28)) return false;  // small: the lists cost as little
@@ -136,13 +137,25 @@ bool incidence_lists_build(bool any_density) {
   int32_t* rs = incidence_row_start.data();
   std::fill(cs, cs + n + 2, 0);
   rs[1] = 0;
+  if (mat_is_sparse()) {
+    // The rows' lists are those `mat` is held by.
+    try {
+      incidence_row_cols.assign(mat_row_cols.begin(), mat_row_cols.end());
+      incidence_row_cols.push_back(0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    std::copy(mat_row_start.begin() + 1, mat_row_start.begin() + m + 2, rs + 1);
+    for (int32_t c : mat_row_cols) ++cs[c + 1];
+  }
+  const int64_t listed = mat_is_sparse() ? static_cast<int64_t>(mat_row_cols.size()) : -1;
   // One pass over the matrix: the columns of each row, eight entries at a
   // time for a row of bytes 0 and 1 (as in incidence_bits_build; entry 0 is
   // a spare byte of the row), else one by one (written without a branch, the
   // position advancing only on an incidence); then the column degrees.
-  int64_t ones = 0;
+  int64_t ones = listed >= 0 ? listed : 0;
   int32_t* tmp = row_scratch.data();
-  for (int32_t r = 1; r <= m; ++r) {
+  for (int32_t r = 1; r <= m && listed < 0; ++r) {
     const uint8_t* row = mat.a[r];
     int32_t d = 0, c = 0;
     uint64_t seen = 0;
@@ -173,7 +186,7 @@ bool incidence_lists_build(bool any_density) {
     ones += d;
     rs[r + 1] = static_cast<int32_t>(ones);
   }
-  if (!any_density && ones > static_cast<int64_t>(m) * n / 4) return false;
+  if (!any_density && listed < 0 && ones > static_cast<int64_t>(m) * n / 4) return false;
   try {
     fit(incidence_col_rows, static_cast<std::size_t>(ones) + 1);
   } catch (const std::bad_alloc&) {
@@ -445,6 +458,7 @@ namespace {
 // splitter of slen elements for each of them.
 inline bool lists_are_shorter(const int32_t* el, int32_t sz, int32_t slen, const std::vector<int32_t>& start) {
   if (incidence_lists_valid != 1) return false;
+  if (mat_is_sparse()) return true;  // no byte rows to scan
   int64_t work = 0;
   for (int32_t p = 0; p < sz; ++p) work += start[el[p] + 1] - start[el[p]];
   return work < static_cast<int64_t>(sz) * slen;
@@ -485,7 +499,7 @@ int32_t rowcell_split_by_colcell(const opart& W, const opart& C, int32_t s, int3
   if (slen == 1) {
     const int32_t c = cs[0];
     for (int32_t p = 1; p <= sz; ++p) {
-      const int32_t v = mat.a[el[p - 1]][c] == 1;
+      const int32_t v = mat_entry(el[p - 1], c) == 1;
       cnt[p] = v;
       minv = std::min(minv, v);
       maxv = std::max(maxv, v);
@@ -589,6 +603,14 @@ void colpart_refine(opart& C, const opart& R) {
 }
 
 void refine_equitable(opart& C, opart& R, int mode) {
+  // A matrix held by its incidences is counted through the lists, built here
+  // when no search has them in force.
+  if (mat_is_sparse() && incidence_lists_valid != 1) {
+    if (!incidence_lists_build(true)) KODRA_FAIL("canon", "true");
+    refine_equitable(C, R, mode);
+    incidence_lists_valid = 0;
+    return;
+  }
   trace_hash = 0;
   int32_t b = 0;
   if (mode == 0) {

@@ -155,11 +155,10 @@ int32_t node_invariant(const ilist& p, int32_t L) {
   const int32_t* cm = col_cellmap.data();
   int32_t v = 0;
   for (int32_t r = 1; r <= m; ++r) {
-    const uint8_t* row = mat.a[r];
     const int32_t rc = row_cellmap[r];
     for (int32_t i = 1; i <= L; ++i) {
       const int32_t c = pa[i];
-      if (row[c] == 1) v = add_mod11111(v, mul32(cm[c], rc));
+      if (mat_entry(r, c) == 1) v = add_mod11111(v, mul32(cm[c], rc));
     }
   }
   return v;
@@ -170,9 +169,9 @@ int32_t node_invariant_rowseq(const ilist& p, int32_t L) {
   int32_t v = 0;
   for (int32_t j = 1; j <= R.ncells; ++j) {
     for (int32_t q = R.start[j], e = R.start[j] + R.size[j]; q < e; ++q) {
-      const uint8_t* row = mat.a[R.elements[q]];
+      const int32_t r = R.elements[q];
       for (int32_t s = 1; s <= L; ++s) {
-        if (row[p.a[s]] == 1) v = add_mod11111(v, mul32(j, s));
+        if (mat_entry(r, p.a[s]) == 1) v = add_mod11111(v, mul32(j, s));
       }
     }
   }
@@ -189,7 +188,7 @@ std::vector<int32_t> rows_on_last_column(const ilist& p, int32_t L) {
   std::vector<int32_t> rows;
   const int32_t x = p.a[L];
   for (int32_t r = 1; r <= mat.m; ++r) {
-    if (mat.a[r][x] == 1) rows.push_back(r);
+    if (mat_entry(r, x) == 1) rows.push_back(r);
   }
   return rows;
 }
@@ -216,7 +215,7 @@ void add_row_set_terms(const std::vector<int32_t>& rows, std::size_t from, int l
   for (int32_t r : chosen) row_cells += row_cellmap[r];
   for (int32_t c = 1; c <= mat.n; ++c) {
     bool all = true;
-    for (int32_t r : chosen) all = all && mat.a[r][c] == 1;
+    for (int32_t r : chosen) all = all && mat_entry(r, c) == 1;
     if (all) v = add_mod11111(v, row_cells + col_cellmap[c]);
   }
 }
@@ -333,11 +332,10 @@ int leaf_compare(const opart& C, const opart& R, const opart& C2, const opart& R
   const int32_t* ce = C.elements.data();
   const int32_t* ce2 = C2.elements.data();
   for (int32_t i = 1; i <= m; ++i) {
-    const uint8_t* a = mat.a[R.elements[i]];
-    const uint8_t* b = mat.a[R2.elements[i]];
+    const int32_t a = R.elements[i], b = R2.elements[i];
     for (int32_t k = 1; k <= n; ++k) {
-      const bool x = a[ce[k]] == 1;
-      const bool y = b[ce2[k]] == 1;
+      const bool x = mat_entry(a, ce[k]) == 1;
+      const bool y = mat_entry(b, ce2[k]) == 1;
       if (x != y) return x ? 1 : 2;
     }
   }
@@ -823,6 +821,9 @@ void invariant_setup() {
   row_sums_unusable = col_sums_unusable = 0;
 }
 
+std::vector<uint64_t> direct_keys;   // (row, level) of the path incidences
+std::vector<int32_t> level_cells;    // by level: cell index of its path column
+
 // node_invariant on the live partitions of level L, with c at path level L.
 int32_t live_node_invariant(int32_t L, int32_t c) {
   if (incremental) {
@@ -837,14 +838,27 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     cand_rs = row_cells_of(c);
     return reduce(lv.prefix + cand_ci * reduce(cand_rs));
   }
-  int32_t v = 0;
-  for (int32_t r = 1; r <= mat.m; ++r) {
-    const uint8_t* row = mat.a[r];
-    const int32_t rc = live_cell_index(live_rows, r);
-    for (int32_t i = 1; i <= L; ++i) {
-      const int32_t x = i == L ? c : path.a[i];
-      if (row[x] == 1) v = add_mod11111(v, mul32(live_cell_index(live_cols, x), rc));
+  // The sum term by term, rows in increasing order and the path levels
+  // inside, from the incidences of the path columns (every key is a row and
+  // a level: a path has fewer than 2^21 levels).
+  std::vector<uint64_t>& keys = direct_keys;
+  keys.clear();
+  level_cells.resize(static_cast<std::size_t>(L) + 1);
+  for (int32_t i = 1; i <= L; ++i) {
+    const int32_t x = i == L ? c : path.a[i];
+    level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, x);
+    for (int32_t k = incidence_col_start[x]; k < incidence_col_start[x + 1]; ++k)
+      keys.push_back((static_cast<uint64_t>(incidence_col_rows[k]) << 21) | static_cast<uint64_t>(i));
+  }
+  std::sort(keys.begin(), keys.end());
+  int32_t v = 0, last_row = 0, rc = 0;
+  for (const uint64_t key : keys) {
+    const int32_t r = static_cast<int32_t>(key >> 21);
+    if (r != last_row) {
+      rc = live_cell_index(live_rows, r);
+      last_row = r;
     }
+    v = add_mod11111(v, mul32(level_cells[key & ((uint64_t{1} << 21) - 1)], rc));
   }
   return v;
 }
@@ -989,13 +1003,24 @@ int live_leaf_compare(stored_leaf& leaf) {
   if (incidence_bits_valid == 1 && static_cast<int64_t>(nmoved) * m > ones && leaf_equal_by_bits(leaf))
     return leaf_map(leaf);
   if (!leaf.positions) leaf_positions(leaf);
+  const bool sparse = mat_is_sparse();
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
     const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
     if (r == leaf.rows->elements[i] && nmoved <= e - b) {
-      const uint8_t* row = mat.a[r];
+      if (!sparse) {
+        const uint8_t* row = mat.a[r];
+        for (int32_t k = 0; k < nmoved; ++k) {
+          const bool x = row[live_cols.lab[moved[k]]] == 1, y = row[other[moved[k]]] == 1;
+          if (x != y) return x ? 1 : 2;
+        }
+        continue;
+      }
+      const int32_t* first = incidence_row_cols.data() + b;
+      const int32_t* end = incidence_row_cols.data() + e;
       for (int32_t k = 0; k < nmoved; ++k) {
-        const bool x = row[live_cols.lab[moved[k]]] == 1, y = row[other[moved[k]]] == 1;
+        const bool x = std::binary_search(first, end, live_cols.lab[moved[k]]);
+        const bool y = std::binary_search(first, end, other[moved[k]]);
         if (x != y) return x ? 1 : 2;
       }
       continue;
@@ -1146,7 +1171,8 @@ void search_body(int mode);
 // its bit matrices too, and its lists only once the root refinement is not
 // discrete (that refinement counts through the bits alone).
 void canon_search(int mode) {
-  if (!incidence_bits_build()) incidence_lists_build(true);
+  // A matrix held by its incidences has nothing else to count on.
+  if (!incidence_bits_build() && !incidence_lists_build(true) && mat_is_sparse()) KODRA_FAIL("canonmem", "true");
   search_body(mode);
   incidence_lists_valid = 0;
   incidence_bits_valid = 0;

@@ -1,10 +1,23 @@
 #include "core/shared_state.h"
 
+#include <algorithm>
+
 #include "core/report.h"
 
 namespace kodra {
 
 qmat mat;
+int32_t mat_sparse = 0;
+std::vector<int32_t> mat_row_start, mat_row_cols;
+int64_t mat_sparse_min_entries = int64_t{1} << 24;
+
+uint8_t mat_entry(int32_t r, int32_t c) {
+  if (!mat_is_sparse()) return mat.a[r][c];
+  const auto b = mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r)];
+  const auto e = mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r) + 1];
+  return std::binary_search(b, e, c) ? 1 : 0;
+}
+
 int32_t tr_flag = 0;
 int32_t marker_cols = 0;
 int32_t invt_on = 0;

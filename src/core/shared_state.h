@@ -53,6 +53,26 @@ struct invt_record {
 };
 
 extern qmat mat;            // the 0/1 matrix the canonical search labels
+
+// `mat` held by its incidences: a large incidence matrix with few ones per
+// row (the real form of a long code has millions of entries per one) is
+// built into these lists instead of byte rows. While mat_is_sparse(), `mat`
+// carries only its shape (m, n, q; mem = 0, no rows) and row r has its ones
+// in the columns mat_row_cols[mat_row_start[r] .. mat_row_start[r + 1] - 1],
+// increasing, and 0 everywhere else. Every allocation of byte rows for
+// `mat` (qmat_init) ends that state by itself, so a later builder that
+// writes bytes is never read through stale lists.
+extern int32_t mat_sparse;
+extern std::vector<int32_t> mat_row_start;  // index 1..m + 1
+extern std::vector<int32_t> mat_row_cols;
+inline bool mat_is_sparse() { return mat_sparse == 1 && mat.mem == 0; }
+// Entry (r, c) of `mat`, in either form.
+uint8_t mat_entry(int32_t r, int32_t c);
+// The builders hold `mat` by its incidences from this many entries (rows x
+// columns) on; below, byte rows cost little and are read faster. Tests set
+// it lower to run the sparse form on small matrices; results never depend
+// on it.
+extern int64_t mat_sparse_min_entries;
 extern int32_t tr_flag;     // 1: rows of `mat` stand for coordinates
 // Columns at the end of `mat` that stand for no coordinate or word: the one
 // column that marks the tie rows of a layout whose tie rows would otherwise

@@ -33,6 +33,7 @@ int32_t current_file = 0;
 uint32_t current_slot = 0;
 form_label_record form_labels;
 qmat canon_row_bytes;
+std::vector<int32_t> canon_row_start, canon_row_pos;
 
 int32_t NONEQU = 0;
 
@@ -103,6 +104,30 @@ int32_t get_i32(const uint8_t* p) {
 
 int32_t row_byte_count(int n) { return (n - 1) / 8 + 1; }
 
+// A matrix of more packed bytes than this is stored by the positions of its
+// ones (the real form of a long code: hundreds of megabytes of packed rows
+// for a few million ones). Decided by the shape alone, so that the records
+// that a lookup compares (same rows, same columns) share their form.
+constexpr int64_t kPackedRowsLimit = int64_t{1} << 20;
+
+// The hash of the canonical rows takes every packed word of every row, in
+// order, zero words too.
+inline void mix_word(uint64_t& g, int32_t i, int32_t t, uint64_t word, uint64_t cert) {
+  const uint64_t w = word ^ ((t % 2 == 1) ? (cert << 32) : cert);
+  if (w < g)
+    g = g + static_cast<uint64_t>(5 * i + 3 * t) - w;
+  else
+    g = w + static_cast<uint64_t>(7 * i + t) - g;
+}
+
+// Packed word t of a row whose ones stand at the increasing positions
+// pos[k..count-1]; k advances past them.
+inline uint64_t word_from_positions(const int32_t* pos, int32_t count, int32_t& k, int32_t t) {
+  uint64_t word = 0;
+  for (; k < count && coord_word(pos[k]) == t; ++k) word |= coord_mask(pos[k]);
+  return word;
+}
+
 // The slot table has hash_file_count rows of hash_table_size entries and one
 // file_end per row.
 bool slot_table_shaped() {
@@ -119,6 +144,10 @@ void check_search_results(int m, int n) {
 }
 
 }  // namespace
+
+bool rows_by_positions(int k, int n) {
+  return static_cast<int64_t>(k) * row_byte_count(n) > kPackedRowsLimit;
+}
 
 int64_t form_record_size(int k, int n, int mode) {
   const int64_t fields = (mode == 2 ? 2 : 1) * static_cast<int64_t>(k + n);
@@ -253,7 +282,11 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
   const int32_t width = k + n;
   const int32_t bytes = row_byte_count(n);
   std::vector<uint8_t> out;
-  checked_reserve(out, static_cast<uint64_t>(form_record_size(k, n, labels.mode)), "NULL==r");
+  // A record by positions holds a count and the positions of every row.
+  const int64_t size = rows_by_positions(k, n) ? form_record_size(0, n, labels.mode) + 4 * (labels.mode == 2 ? 2 : 1) * int64_t{k} +
+                                                     4 * (int64_t{k} + static_cast<int64_t>(canon_row_pos.size()))
+                                               : form_record_size(k, n, labels.mode);
+  checked_reserve(out, static_cast<uint64_t>(size), "NULL==r");
   put_u64(out, link);
   put_i32(out, k);
   put_i32(out, n);
@@ -265,8 +298,16 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
   for (int32_t j = 0; j < width; ++j) put_i32(out, labels.rows.a[0][j]);
   if (labels.mode == 2)
     for (int32_t j = 0; j < width; ++j) put_i32(out, labels.rows.a[1][j]);
-  for (int32_t i = 1; i <= k; ++i)
-    for (int32_t b = 1; b <= bytes; ++b) out.push_back(rows.a[i][b]);
+  if (rows_by_positions(k, n)) {
+    for (int32_t i = 1; i <= k; ++i) {
+      const int32_t b = canon_row_start[static_cast<std::size_t>(i)], e = canon_row_start[static_cast<std::size_t>(i) + 1];
+      put_i32(out, e - b);
+      for (int32_t p = b; p < e; ++p) put_i32(out, canon_row_pos[static_cast<std::size_t>(p)]);
+    }
+  } else {
+    for (int32_t i = 1; i <= k; ++i)
+      for (int32_t b = 1; b <= bytes; ++b) out.push_back(rows.a[i][b]);
+  }
   seek_to(f, position);
   write_exact(f, out.data(), out.size());
   file_end[static_cast<std::size_t>(current_file)] = position + static_cast<int64_t>(out.size());
@@ -306,6 +347,20 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
     if (verify_stored_if_geometry(infsettv.geometry_k, infsettv.geometry_q) != 1) return -1;
   }
 
+  if (rows_by_positions(k, n)) {
+    std::vector<uint8_t> stored;
+    for (int32_t i = 1; i <= k; ++i) {
+      uint8_t count[4];
+      read_exact(f, count, sizeof count);
+      const int32_t b = canon_row_start[static_cast<std::size_t>(i)], e = canon_row_start[static_cast<std::size_t>(i) + 1];
+      if (get_i32(count) != e - b) return -1;
+      checked_assign(stored, 4 * static_cast<uint64_t>(e - b), uint8_t{0}, "NULL==r");
+      read_exact(f, stored.data(), stored.size());
+      for (int32_t p = b; p < e; ++p)
+        if (get_i32(stored.data() + 4 * (p - b)) != canon_row_pos[static_cast<std::size_t>(p)]) return -1;
+    }
+    return 1;
+  }
   const int32_t bytes = row_byte_count(n);
   std::vector<uint8_t> stored;
   checked_assign(stored, static_cast<uint64_t>(bytes), uint8_t{0}, "NULL==r");
@@ -367,27 +422,67 @@ int store_canonical_form(store_files& files, int mode) {
   imat_init(bitpos, 1, n + 64, 2);
   if (bitpos.marker == 3) bitpos_init();
 
-  // Pack each canonical row, mix it into the hash and keep its bytes.
-  qmat_init(canon_row_bytes, m, n + 8, 2);
   const uint64_t cert = canon_cert;
-  std::vector<uint64_t> packed;
-  checked_assign(packed, static_cast<uint64_t>(words) + 1, uint64_t{0}, "NULL==r");
   uint64_t g = 0;
-  for (int32_t i = 1; i <= m; ++i) {
-    std::fill(packed.begin(), packed.end(), 0);
-    const uint8_t* source = mat.a[canon_rows.elements[i]];
-    for (int32_t j = 1; j <= n; ++j)
-      if (source[canon_cols.elements[j]] == 1)
-        packed[static_cast<std::size_t>(coord_word(j))] |= coord_mask(j);
-    for (int32_t t = 1; t <= words; ++t) {
-      const uint64_t word = packed[static_cast<std::size_t>(t)];
-      const uint64_t w = word ^ ((t % 2 == 1) ? (cert << 32) : cert);
-      if (w < g)
-        g = g + static_cast<uint64_t>(5 * i + 3 * t) - w;
-      else
-        g = w + static_cast<uint64_t>(7 * i + t) - g;
-      for (int b = 0; b < 8; ++b)
-        canon_row_bytes.a[i][8 * (t - 1) + b + 1] = static_cast<uint8_t>(word >> (8 * b));
+  const bool by_positions = rows_by_positions(m, n);
+  const bool sparse = mat_is_sparse();
+  // The canonical positions of the ones of every canonical row, increasing:
+  // the record of a large matrix, and the packing of a matrix held by its
+  // incidences.
+  if (by_positions || sparse) {
+    std::vector<int32_t> position_of;
+    checked_assign(position_of, static_cast<uint64_t>(n) + 1, 0, "NULL==r");
+    for (int32_t j = 1; j <= n; ++j) position_of[static_cast<std::size_t>(canon_cols.elements[j])] = j;
+    checked_assign(canon_row_start, static_cast<uint64_t>(m) + 2, 0, "NULL==r");
+    canon_row_pos.clear();
+    for (int32_t i = 1; i <= m; ++i) {
+      const int32_t r = canon_rows.elements[i];
+      const std::size_t first = canon_row_pos.size();
+      if (sparse) {
+        for (int32_t p = mat_row_start[static_cast<std::size_t>(r)]; p < mat_row_start[static_cast<std::size_t>(r) + 1]; ++p)
+          canon_row_pos.push_back(position_of[static_cast<std::size_t>(mat_row_cols[static_cast<std::size_t>(p)])]);
+        std::sort(canon_row_pos.begin() + static_cast<std::ptrdiff_t>(first), canon_row_pos.end());
+      } else {
+        const uint8_t* source = mat.a[r];
+        for (int32_t j = 1; j <= n; ++j)
+          if (source[canon_cols.elements[j]] == 1) canon_row_pos.push_back(j);
+      }
+      canon_row_start[static_cast<std::size_t>(i) + 1] = static_cast<int32_t>(canon_row_pos.size());
+    }
+  }
+  if (by_positions) {
+    for (int32_t i = 1; i <= m; ++i) {
+      const int32_t b = canon_row_start[static_cast<std::size_t>(i)];
+      const int32_t count = canon_row_start[static_cast<std::size_t>(i) + 1] - b;
+      int32_t k = 0;
+      for (int32_t t = 1; t <= words; ++t)
+        mix_word(g, i, t, word_from_positions(canon_row_pos.data() + b, count, k, t), cert);
+    }
+  } else {
+    // Pack each canonical row, mix it into the hash and keep its bytes.
+    qmat_init(canon_row_bytes, m, n + 8, 2);
+    std::vector<uint64_t> packed;
+    checked_assign(packed, static_cast<uint64_t>(words) + 1, uint64_t{0}, "NULL==r");
+    for (int32_t i = 1; i <= m; ++i) {
+      std::fill(packed.begin(), packed.end(), 0);
+      if (sparse) {
+        const int32_t b = canon_row_start[static_cast<std::size_t>(i)];
+        const int32_t count = canon_row_start[static_cast<std::size_t>(i) + 1] - b;
+        int32_t k = 0;
+        for (int32_t t = 1; t <= words; ++t)
+          packed[static_cast<std::size_t>(t)] = word_from_positions(canon_row_pos.data() + b, count, k, t);
+      } else {
+        const uint8_t* source = mat.a[canon_rows.elements[i]];
+        for (int32_t j = 1; j <= n; ++j)
+          if (source[canon_cols.elements[j]] == 1)
+            packed[static_cast<std::size_t>(coord_word(j))] |= coord_mask(j);
+      }
+      for (int32_t t = 1; t <= words; ++t) {
+        const uint64_t word = packed[static_cast<std::size_t>(t)];
+        mix_word(g, i, t, word, cert);
+        for (int b = 0; b < 8; ++b)
+          canon_row_bytes.a[i][8 * (t - 1) + b + 1] = static_cast<uint8_t>(word >> (8 * b));
+      }
     }
   }
 

@@ -71,6 +71,11 @@ extern int32_t current_file;           // file and slot of the last hashing
 extern uint32_t current_slot;
 extern form_label_record form_labels;
 extern qmat canon_row_bytes;  // row i (1..m): bytes of packed canonical row i at 1..8W
+// The canonical rows by the positions of their ones: row i (1..m) has them
+// at canon_row_pos[canon_row_start[i] .. canon_row_start[i + 1] - 1],
+// increasing. Built by store_canonical_form for a matrix held by its
+// incidences or one whose records go by positions (rows_by_positions).
+extern std::vector<int32_t> canon_row_start, canon_row_pos;
 
 // Name of the menu's first input file in work_dir.
 inline constexpr char default_input_name[] = "EXAM";
@@ -139,7 +144,15 @@ int verify_stored_if_geometry(int k, int q);
 // hash_table_size (contents are set by the next reset).
 void slot_table_reshape();
 
-// Record size in bytes for k rows, n columns under `mode`.
+// Record size in bytes for k rows, n columns under `mode`, for records whose
+// rows are packed bytes.
 int64_t form_record_size(int k, int n, int mode);
+
+// Whether the records of k rows and n columns hold their canonical rows by
+// the positions of the ones (a count, then the increasing positions, i32
+// each, row after row) instead of packed bytes: when the packed rows would
+// pass 1 MiB. Records of one shape always take the same form, so a lookup
+// decides the same equalities either way.
+bool rows_by_positions(int k, int n);
 
 }  // namespace kodra

@@ -4,9 +4,13 @@
 // only the field's multiplications (and, over GF(p^m), its automorphisms)
 // move them.
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 #include "core/field.h"
 #include "core/infset.h"
+#include "core/report.h"
 #include "core/shared_state.h"
 #include "prepare/code_incidence.h"
 #include "prepare/incidence.h"
@@ -15,10 +19,61 @@ namespace kodra {
 
 namespace {
 
-// Shapes `mat` to rows x columns over q with every entry 0.
+// The layout being written: by incidences (true from mat_shape_cleared of a
+// large matrix to mat_finish) or in byte rows.
+bool building_sparse = false;
+std::vector<std::pair<int32_t, int32_t>> pending;  // (row, column) of every one written
+
+// Shapes `mat` to rows x columns over q with every entry 0: byte rows, or
+// for mat_sparse_min_entries entries and more the incidence lists, filled by
+// mat_put_one and closed by mat_finish.
 void shape_cleared(int32_t rows, int32_t columns, int32_t q) {
-  qmat_init(mat, rows, columns, q);
-  for (int32_t i = 1; i <= rows; ++i) std::fill(mat.a[i] + 1, mat.a[i] + 1 + columns, uint8_t{0});
+  pending.clear();
+  building_sparse = static_cast<int64_t>(rows) * columns >= mat_sparse_min_entries && rows > 0 && columns > 0;
+  if (!building_sparse) {
+    mat_sparse = 0;
+    qmat_init(mat, rows, columns, q);
+    for (int32_t i = 1; i <= rows; ++i) std::fill(mat.a[i] + 1, mat.a[i] + 1 + columns, uint8_t{0});
+    return;
+  }
+  if (mat.mem == 1) qmat_free(mat);
+  mat.m = rows;
+  mat.n = columns;
+  mat.q = q;
+  mat.ncap = mat.mcap = 0;
+  mat_sparse = 1;
+}
+
+// Entry (r, c) := v of the layout being written (only 1 is ever written over
+// a 0: the layouts write every entry at most once).
+inline void mat_put(int32_t r, int32_t c, uint8_t v) {
+  if (!building_sparse) {
+    mat.a[r][c] = v;
+  } else if (v == 1) {
+    pending.emplace_back(r, c);
+  }
+}
+
+// The lists of the layout from its ones, rows in order and each row's
+// columns increasing.
+void mat_finish() {
+  if (!building_sparse) return;
+  building_sparse = false;
+  const int32_t m = mat.m;
+  if (pending.size() >= static_cast<std::size_t>(INT32_MAX)) KODRA_FAIL("distw", "ones<2^31");
+  std::vector<int32_t>& start = mat_row_start;
+  std::vector<int32_t>& cols = mat_row_cols;
+  start.assign(static_cast<std::size_t>(m) + 2, 0);
+  for (const auto& [r, c] : pending) ++start[static_cast<std::size_t>(r) + 1];
+  for (int32_t r = 1; r <= m; ++r) start[static_cast<std::size_t>(r) + 1] += start[static_cast<std::size_t>(r)];
+  cols.assign(pending.size(), 0);
+  {
+    std::vector<int32_t> fill(start.begin(), start.end());
+    for (const auto& [r, c] : pending) cols[static_cast<std::size_t>(fill[static_cast<std::size_t>(r)]++)] = c;
+  }
+  std::vector<std::pair<int32_t, int32_t>>().swap(pending);
+  for (int32_t r = 1; r <= m; ++r)
+    std::sort(cols.begin() + start[static_cast<std::size_t>(r)], cols.begin() + start[static_cast<std::size_t>(r) + 1]);
 }
 
 void clear_from_one(int32_t* a, int32_t count) { std::fill(a + 1, a + 1 + count, 0); }
@@ -89,10 +144,10 @@ void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
     for (int32_t s = 0; s < e; ++s) {
       int32_t power = 1;
       for (int32_t j = 0; j < m; ++j, power *= charq[q]) {
-        uint8_t* r = mat.a[row++];
-        r[(c - 1) * e + 1 + s] = 1;
-        r[(c - 1) * e + 1 + (s + power) % e] = 1;
-        r[first_f + j] = 1;
+        mat_put(row, (c - 1) * e + 1 + s, 1);
+        mat_put(row, (c - 1) * e + 1 + (s + power) % e, 1);
+        mat_put(row, first_f + j, 1);
+        ++row;
       }
     }
   for (int32_t j = 0; j < m; ++j) invt.invcolval[first_f + j] = 1;
@@ -131,6 +186,7 @@ void mat_build_prime() {
   invt.n = mat.n;
   clear_from_one(invt.pointnum, mat.n);
   lay_units(true, q, mat_put_block_prime, mat_put_field_rows);
+  mat_finish();
 }
 
 void mat_build_prime_b() {
@@ -146,6 +202,7 @@ void mat_build_prime_b() {
     shape_layout(n, S, 2 * (q - 1), q);
   }
   lay_units(words_on_rows, q, mat_put_block_prime, mat_put_field_rows);
+  mat_finish();
 }
 
 void mat_build_ext() {
@@ -163,6 +220,7 @@ void mat_build_ext() {
   layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);
   if (!words_on_rows) put_frobenius_ties(S, (q - 1) * n + 2 * (q - 1) * S + 1, q);
+  mat_finish();
 }
 
 namespace {
@@ -173,7 +231,7 @@ void put_log_block(int32_t a, int32_t e, int32_t q, int32_t elements) {
   if (e <= 0 || q < 2) return;
   const int32_t first_row = (a - 1) * (q - 1) + 1;
   const int32_t log = gf_log[e] - 1;
-  for (int32_t t = 0; t <= q - 2; ++t) mat.a[first_row + t][elements + (log + t) % (q - 1)] = 1;
+  for (int32_t t = 0; t <= q - 2; ++t) mat_put(first_row + t, elements + (log + t) % (q - 1), 1);
 }
 
 }  // namespace
@@ -190,8 +248,8 @@ void mat_put_field_rows(int32_t C, int32_t R, int32_t q) {
   const int32_t width = 2 * (q - 1);
   for (int32_t c = 1; c <= C; ++c)
     for (int32_t r = 1; r <= width; ++r) {
-      uint8_t* row = mat.a[R * (q - 1) + (c - 1) * width + r];
-      for (int32_t t = 1; t <= width; ++t) row[(c - 1) * width + t] = static_cast<uint8_t>(gf_struct[r][t]);
+      const int32_t row = R * (q - 1) + (c - 1) * width + r;
+      for (int32_t t = 1; t <= width; ++t) mat_put(row, (c - 1) * width + t, static_cast<uint8_t>(gf_struct[r][t]));
     }
 }
 
@@ -199,9 +257,9 @@ void mat_put_field_rows_ext(int32_t C, int32_t R, int32_t q) {
   const int32_t width = q - 1;
   for (int32_t c = 1; c <= C; ++c)
     for (int32_t r = 1; r <= 2 * width; ++r) {
-      uint8_t* row = mat.a[R * (q - 1) + (c - 1) * 2 * width + r];
+      const int32_t row = R * (q - 1) + (c - 1) * 2 * width + r;
       for (int32_t t = 1; t <= width; ++t)
-        row[(c - 1) * width + t] = static_cast<uint8_t>(gf_struct[r][q - 1 + t]);
+        mat_put(row, (c - 1) * width + t, static_cast<uint8_t>(gf_struct[r][q - 1 + t]));
     }
 }
 
