@@ -40,10 +40,12 @@ void transpose_block(uint64_t* a) {
 
 bool incidence_bits_build() {
   incidence_bits_valid = 0;
-  if (mat_is_sparse()) return false;  // a matrix held by its incidences is counted through them
   const int32_t m = mat.m, n = mat.n;
   const int64_t entries = static_cast<int64_t>(m) * n;
   if (entries < 4096 || entries > (int64_t{1} << 28)) return false;  // small: the lists cost as little
+  const bool sparse = mat_is_sparse();
+  // A matrix held by its incidences, too sparse for the bits, keeps its lists.
+  if (sparse && static_cast<int64_t>(mat_row_cols.size()) * 64 < entries) return false;
   const int32_t wc = (n >> 6) + 1, wr = (m >> 6) + 1;  // bits 0..n, 0..m
   try {
     incidence_row_bits.assign(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(wc), 0);
@@ -51,7 +53,15 @@ bool incidence_bits_build() {
     return false;
   }
   int64_t ones = 0;
-  for (int32_t r = 1; r <= m; ++r) {
+  for (int32_t r = 1; r <= m && sparse; ++r) {
+    uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
+    for (int32_t k = mat_row_start[static_cast<std::size_t>(r)]; k < mat_row_start[static_cast<std::size_t>(r) + 1]; ++k) {
+      const int32_t c = mat_row_cols[static_cast<std::size_t>(k)];
+      bits[c >> 6] |= uint64_t{1} << (c & 63);
+      ++ones;
+    }
+  }
+  for (int32_t r = 1; r <= m && !sparse; ++r) {
     const uint8_t* row = mat.a[r];
     uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
     // Eight entries at a time, for a row of bytes 0 and 1: bit 0 of byte i

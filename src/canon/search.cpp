@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "canon/automorphisms.h"
 #include "canon/canon.h"
@@ -21,6 +22,7 @@ namespace kodra {
 int32_t best_depth = 0, first_depth = 0, cur_depth = 0;
 int32_t cur_cmp = 0, cur_eq_best = 0, cur_eq_first = 0;
 search_counts search_stats;
+int32_t node_sums_by_terms = 0;
 
 namespace {
 
@@ -460,13 +462,37 @@ std::vector<int64_t> seen;                      // orbit walk marks
 std::vector<int32_t> walk;                      // orbit walk queue
 int64_t seen_token = 0;
 
+// The incidences of the path columns in force as keys (row << 21) | level,
+// increasing (a path has fewer than 2^21 levels), kept while the node
+// invariant is summed term by term (a matrix whose cell products may wrap):
+// the order of its terms.
+bool keep_path_keys = false;
+std::vector<uint64_t> path_keys, merged_keys;
+constexpr uint64_t kLevelMask = (uint64_t{1} << 21) - 1;
+
 void path_push(int32_t L, int32_t c) {
   on_path[c] = 1;
   for (int32_t e = moving_head[c]; e != 0; e = moving_next[e]) ++moved_on_path[moving_gen[e]];
   active_depth = L;
+  if (!keep_path_keys) return;
+  // Level L is above every level in force: its key of row r comes after the
+  // others of that row.
+  merged_keys.clear();
+  std::size_t at = 0;
+  for (int32_t k = incidence_col_start[c]; k < incidence_col_start[c + 1]; ++k) {
+    const uint64_t key = (static_cast<uint64_t>(incidence_col_rows[k]) << 21) | static_cast<uint64_t>(L);
+    for (; at < path_keys.size() && path_keys[at] < key; ++at) merged_keys.push_back(path_keys[at]);
+    merged_keys.push_back(key);
+  }
+  merged_keys.insert(merged_keys.end(), path_keys.begin() + static_cast<std::ptrdiff_t>(at), path_keys.end());
+  path_keys.swap(merged_keys);
 }
 
 void path_pop_to(int32_t depth) {
+  if (keep_path_keys && active_depth > depth)
+    path_keys.erase(std::remove_if(path_keys.begin(), path_keys.end(),
+                                   [depth](uint64_t key) { return static_cast<int32_t>(key & kLevelMask) > depth; }),
+                    path_keys.end());
   while (active_depth > depth) {
     const int32_t c = path.a[active_depth];
     on_path[c] = 0;
@@ -804,7 +830,9 @@ void node_made(int32_t L) {
 
 void invariant_setup() {
   const int64_t n = mat.n, m = mat.m;
-  incremental = n * m + 11111 < (int64_t{1} << 31);
+  incremental = node_sums_by_terms == 0 && n * m + 11111 < (int64_t{1} << 31);
+  keep_path_keys = !incremental;
+  path_keys.clear();
   rows_discrete = live_rows.ncells == live_rows.N;
   path_count.reset(mat.n, false);
   path_row_sums.reset(mat.n, true);
@@ -821,7 +849,6 @@ void invariant_setup() {
   row_sums_unusable = col_sums_unusable = 0;
 }
 
-std::vector<uint64_t> direct_keys;   // (row, level) of the path incidences
 std::vector<int32_t> level_cells;    // by level: cell index of its path column
 
 // node_invariant on the live partitions of level L, with c at path level L.
@@ -839,26 +866,17 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     return reduce(lv.prefix + cand_ci * reduce(cand_rs));
   }
   // The sum term by term, rows in increasing order and the path levels
-  // inside, from the incidences of the path columns (every key is a row and
-  // a level: a path has fewer than 2^21 levels).
-  std::vector<uint64_t>& keys = direct_keys;
-  keys.clear();
+  // inside: the order of the path keys (c is path.a[L], in force).
   level_cells.resize(static_cast<std::size_t>(L) + 1);
-  for (int32_t i = 1; i <= L; ++i) {
-    const int32_t x = i == L ? c : path.a[i];
-    level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, x);
-    for (int32_t k = incidence_col_start[x]; k < incidence_col_start[x + 1]; ++k)
-      keys.push_back((static_cast<uint64_t>(incidence_col_rows[k]) << 21) | static_cast<uint64_t>(i));
-  }
-  std::sort(keys.begin(), keys.end());
+  for (int32_t i = 1; i <= L; ++i) level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
   int32_t v = 0, last_row = 0, rc = 0;
-  for (const uint64_t key : keys) {
+  for (const uint64_t key : path_keys) {
     const int32_t r = static_cast<int32_t>(key >> 21);
     if (r != last_row) {
       rc = live_cell_index(live_rows, r);
       last_row = r;
     }
-    v = add_mod11111(v, mul32(level_cells[key & ((uint64_t{1} << 21) - 1)], rc));
+    v = add_mod11111(v, mul32(level_cells[key & kLevelMask], rc));
   }
   return v;
 }
@@ -987,6 +1005,92 @@ int32_t moved_positions(const stored_leaf& leaf, int32_t* moved) {
   return nmoved;
 }
 
+// The live leaf's row at canonical position i against the stored leaf's row
+// there, over all positions: 0 equal, else 1 (live greater) or 2.
+int rows_compare_whole(const stored_leaf& leaf, int32_t i) {
+  const int32_t r = leaf_rows[i];
+  const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
+  const int32_t* want = leaf.pos.data() + leaf.off[i];
+  const int32_t len = leaf.off[i + 1] - leaf.off[i];
+  bool same = e - b == len;
+  if (same) {
+    ++pos_token;
+    for (int32_t k = 0; k < len; ++k) pos_mark[want[k]] = pos_token;
+    for (int32_t k = b; k < e && same; ++k) same = pos_mark[live_col_position(incidence_row_cols[k])] == pos_token;
+  }
+  if (same) return 0;
+  // The first position where the two rows differ decides.
+  int32_t* have = row_buf.data();
+  for (int32_t k = b; k < e; ++k) have[k - b] = live_col_position(incidence_row_cols[k]);
+  std::sort(have, have + (e - b));
+  for (int32_t k = 0;; ++k) {
+    if (k == e - b) return 2;  // the stored row has a further incidence
+    if (k == len) return 1;
+    if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
+  }
+}
+
+// live_leaf_compare with the rows taken in canonical order among those that
+// can differ: the rows the two leaves put at different positions (compared
+// whole) and the rows at the same position that meet a moved column. Such a
+// row r holds 1 at moved position p in the live leaf when it meets the live
+// column there, in the stored leaf when it meets the stored one; the first
+// position where exactly one of them holds decides, as in the row by row
+// comparison.
+std::vector<int32_t> live_row_index;  // by row: its canonical position in the live leaf
+std::vector<uint8_t> row_whole;       // by canonical position: 1 when the leaves put different rows there
+std::vector<uint64_t> row_keys;       // (position, moved position, side) of the moved incidences
+std::vector<int32_t> whole_rows;
+int leaf_compare_through_columns(stored_leaf& leaf, const int32_t* moved, int32_t nmoved) {
+  const int32_t m = mat.m;
+  const int32_t* other = leaf.cols->elements.data();
+  const int32_t* rows2 = leaf.rows->elements.data();
+  live_row_index.resize(static_cast<std::size_t>(m) + 1);
+  row_whole.assign(static_cast<std::size_t>(m) + 1, 0);
+  whole_rows.clear();
+  for (int32_t i = 1; i <= m; ++i) {
+    live_row_index[static_cast<std::size_t>(leaf_rows[i])] = i;
+    if (leaf_rows[i] != rows2[i]) {
+      row_whole[static_cast<std::size_t>(i)] = 1;
+      whole_rows.push_back(i);
+    }
+  }
+  row_keys.clear();
+  for (int32_t k = 0; k < nmoved; ++k) {
+    const int32_t p = moved[k];
+    for (int32_t side = 0; side < 2; ++side) {
+      const int32_t c = side == 0 ? live_cols.lab[p] : other[p];
+      for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) {
+        const int32_t i = live_row_index[static_cast<std::size_t>(incidence_col_rows[e])];
+        if (row_whole[static_cast<std::size_t>(i)] == 0)
+          row_keys.push_back((static_cast<uint64_t>(i) << 22) | (static_cast<uint64_t>(p) << 1) | static_cast<uint64_t>(side));
+      }
+    }
+  }
+  std::sort(row_keys.begin(), row_keys.end());
+  std::size_t w = 0, t = 0;
+  while (w < whole_rows.size() || t < row_keys.size()) {
+    const int64_t iw = w < whole_rows.size() ? whole_rows[w] : std::numeric_limits<int64_t>::max();
+    const int64_t it = t < row_keys.size() ? static_cast<int64_t>(row_keys[t] >> 22) : std::numeric_limits<int64_t>::max();
+    if (iw < it) {
+      const int c = rows_compare_whole(leaf, static_cast<int32_t>(iw));
+      if (c != 0) return c;
+      ++w;
+      continue;
+    }
+    // The moved incidences of row it: a position held on one side only.
+    for (; t < row_keys.size() && static_cast<int64_t>(row_keys[t] >> 22) == it;) {
+      const uint64_t pos = row_keys[t] >> 1;
+      if (t + 1 < row_keys.size() && (row_keys[t + 1] >> 1) == pos) {
+        t += 2;  // both leaves hold a 1 there
+        continue;
+      }
+      return (row_keys[t] & 1) == 0 ? 1 : 2;
+    }
+  }
+  return leaf_map(leaf);
+}
+
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
@@ -1004,6 +1108,15 @@ int live_leaf_compare(stored_leaf& leaf) {
     return leaf_map(leaf);
   if (!leaf.positions) leaf_positions(leaf);
   const bool sparse = mat_is_sparse();
+  // Rows at the same position in both leaves differ only in the moved
+  // columns: through the moved columns' incidences, when they are fewer than
+  // the moved positions of every row.
+  int64_t touched = 0;
+  for (int32_t k = 0; k < nmoved; ++k) {
+    const int32_t c = live_cols.lab[moved[k]], d = other[moved[k]];
+    touched += incidence_col_start[c + 1] - incidence_col_start[c] + incidence_col_start[d + 1] - incidence_col_start[d];
+  }
+  if (touched <= static_cast<int64_t>(nmoved) * m) return leaf_compare_through_columns(leaf, moved, nmoved);
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
     const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
@@ -1025,24 +1138,8 @@ int live_leaf_compare(stored_leaf& leaf) {
       }
       continue;
     }
-    const int32_t* want = leaf.pos.data() + leaf.off[i];
-    const int32_t len = leaf.off[i + 1] - leaf.off[i];
-    bool same = e - b == len;
-    if (same) {
-      ++pos_token;
-      for (int32_t k = 0; k < len; ++k) pos_mark[want[k]] = pos_token;
-      for (int32_t k = b; k < e && same; ++k) same = pos_mark[live_col_position(incidence_row_cols[k])] == pos_token;
-    }
-    if (same) continue;
-    // The first position where the two rows differ decides.
-    int32_t* have = row_buf.data();
-    for (int32_t k = b; k < e; ++k) have[k - b] = live_col_position(incidence_row_cols[k]);
-    std::sort(have, have + (e - b));
-    for (int32_t k = 0;; ++k) {
-      if (k == e - b) return 2;  // the stored row has a further incidence
-      if (k == len) return 1;
-      if (have[k] != want[k]) return have[k] < want[k] ? 1 : 2;
-    }
+    const int c = rows_compare_whole(leaf, i);
+    if (c != 0) return c;
   }
   return leaf_map(leaf);
 }
@@ -1100,6 +1197,8 @@ void search_setup(int mode) {
 
   levels.assign(static_cast<std::size_t>(cap_levels) + 1, level_state{});
   active_depth = 0;
+  keep_path_keys = false;  // until invariant_setup decides
+  path_keys.clear();
   on_path.assign(static_cast<std::size_t>(n) + 1, 0);
   moving_head.assign(static_cast<std::size_t>(n) + 1, 0);
   moved_on_path.assign(static_cast<std::size_t>(cap_gens) + 1, 0);
@@ -1129,7 +1228,9 @@ bool first_path(int32_t& level) {
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
   live_refine_root(colpart[1]);
-  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N) incidence_lists_build(true);
+  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N && !incidence_lists_build(true) &&
+      mat_is_sparse())
+    KODRA_FAIL("canonmem", "true");
   invariant_setup();
   levels[1] = level_state{};
   levels[1].prefix_known = true;  // no path above the root

@@ -34,6 +34,7 @@ uint32_t current_slot = 0;
 form_label_record form_labels;
 qmat canon_row_bytes;
 std::vector<int32_t> canon_row_start, canon_row_pos;
+int64_t packed_rows_limit = int64_t{1} << 20;
 
 int32_t NONEQU = 0;
 
@@ -104,11 +105,6 @@ int32_t get_i32(const uint8_t* p) {
 
 int32_t row_byte_count(int n) { return (n - 1) / 8 + 1; }
 
-// A matrix of more packed bytes than this is stored by the positions of its
-// ones (the real form of a long code: hundreds of megabytes of packed rows
-// for a few million ones). Decided by the shape alone, so that the records
-// that a lookup compares (same rows, same columns) share their form.
-constexpr int64_t kPackedRowsLimit = int64_t{1} << 20;
 
 // The hash of the canonical rows takes every packed word of every row, in
 // order, zero words too.
@@ -146,7 +142,7 @@ void check_search_results(int m, int n) {
 }  // namespace
 
 bool rows_by_positions(int k, int n) {
-  return static_cast<int64_t>(k) * row_byte_count(n) > kPackedRowsLimit;
+  return static_cast<int64_t>(k) * row_byte_count(n) > packed_rows_limit;
 }
 
 int64_t form_record_size(int k, int n, int mode) {

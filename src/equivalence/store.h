@@ -151,8 +151,11 @@ int64_t form_record_size(int k, int n, int mode);
 // Whether the records of k rows and n columns hold their canonical rows by
 // the positions of the ones (a count, then the increasing positions, i32
 // each, row after row) instead of packed bytes: when the packed rows would
-// pass 1 MiB. Records of one shape always take the same form, so a lookup
-// decides the same equalities either way.
+// pass packed_rows_limit bytes (1 MiB; the real form of a long code has
+// hundreds of megabytes of packed rows for a few million ones). Records of
+// one shape always take the same form, so a lookup decides the same
+// equalities either way; tests lower the limit to store small forms so.
+extern int64_t packed_rows_limit;
 bool rows_by_positions(int k, int n);
 
 }  // namespace kodra

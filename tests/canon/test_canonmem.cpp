@@ -101,3 +101,50 @@ TEST(CanonMem, EndOfRunRelease) {
   EXPECT_EQ(mat.mem, 0);
   EXPECT_EQ(out, "okb10\nokb11\nokb12\nokb\nokb1 \nokb3\nokb4\nokb5\n");
 }
+
+// The generator stores hold each permutation by the points it moves: the
+// images read back are those of the map given, the supports are the moved
+// points in increasing order, and a map that moves nothing takes a number
+// but no room.
+TEST(CanonMem, PermutationStoreByMovedPoints) {
+  perm_store s;
+  perm_store_clear(s);
+  EXPECT_EQ(s.count(), 0);
+  const std::vector<std::vector<int32_t>> maps = {
+      {0, 2, 1, 3, 4, 5, 6},  // (1 2)
+      {0, 1, 2, 3, 4, 5, 6},  // the identity
+      {0, 1, 5, 3, 2, 6, 4},  // (2 5 6 4)
+      {0, 6, 5, 4, 3, 2, 1},  // the reversal: every point but none fixed
+  };
+  for (const auto& map : maps) ASSERT_TRUE(perm_store_add(s, map.data(), 6));
+  ASSERT_EQ(s.count(), 4);
+  EXPECT_EQ(s.point.size(), 2u + 0u + 4u + 6u);
+  for (int32_t j = 1; j <= 4; ++j) {
+    const auto& map = maps[static_cast<std::size_t>(j - 1)];
+    std::vector<int32_t> moved;
+    for (int32_t x = 1; x <= 6; ++x) {
+      EXPECT_EQ(perm_image(s, j, x), map[static_cast<std::size_t>(x)]) << j << " " << x;
+      if (map[static_cast<std::size_t>(x)] != x) moved.push_back(x);
+    }
+    const perm_support g = perm_moved(s, j);
+    ASSERT_EQ(g.size, static_cast<int32_t>(moved.size()));
+    for (int32_t k = 0; k < g.size; ++k) {
+      EXPECT_EQ(g.moved[k], moved[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(g.images[k], map[static_cast<std::size_t>(g.moved[k])]);
+    }
+    std::vector<int32_t> expanded;
+    perm_expand(s, j, expanded, 6);
+    EXPECT_EQ(expanded, map);
+  }
+  // Outside the store, and points beyond the ones it was given: fixed.
+  EXPECT_EQ(perm_image(s, 0, 3), 3);
+  EXPECT_EQ(perm_image(s, 5, 3), 3);
+  EXPECT_EQ(perm_image(s, 1, 9), 9);
+  // Expanded on fewer points, the moved points beyond them are left out.
+  std::vector<int32_t> part;
+  perm_expand(s, 3, part, 4);
+  EXPECT_EQ(part, (std::vector<int32_t>{0, 1, 5, 3, 2}));
+  perm_store_clear(s);
+  EXPECT_EQ(s.count(), 0);
+  EXPECT_TRUE(s.point.empty());
+}

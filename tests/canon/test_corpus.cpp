@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/corpus.h"
@@ -92,6 +93,26 @@ TEST_P(CorpusChunk, ResultsEqualTheRecordedOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusChunk, ::testing::Range(0, kChunks));
+
+// The same results with `mat` held by its incidences (the form of large
+// sparse matrices), and with the node invariant summed term by term (the
+// sum of large matrices, whose cell products may wrap).
+class CorpusForms : public ::testing::TestWithParam<std::tuple<corpus_form, int>> {};
+
+TEST_P(CorpusForms, ResultsEqualTheRecordedOnes) {
+  const auto& lines = golden();
+  ASSERT_FALSE(lines.empty());
+  const auto [form, chunk] = GetParam();
+  for (std::size_t i = static_cast<std::size_t>(chunk); i < lines.size(); i += kChunks) {
+    const corpus_entry e = entry_of(lines[i].id);
+    ASSERT_FALSE(e.M.empty()) << lines[i].id;
+    EXPECT_EQ(corpus_result(e, form), lines[i].result) << lines[i].id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusForms,
+                         ::testing::Combine(::testing::Values(corpus_form::incidences, corpus_form::terms),
+                                            ::testing::Range(0, kChunks)));
 
 TEST(CorpusFiles, MalformedBlocksAreReported) {
   const std::string path = ::testing::TempDir() + "kodra_corpus_bad.mat";

@@ -18,6 +18,7 @@
 #include "support/code_classes.h"
 #include "support/code_families.h"
 #include "support/codes.h"
+#include "support/equivalent_codes.h"
 #include "support/gf_linear.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
@@ -50,6 +51,30 @@ struct CodeRun : ::testing::Test {
   }
   std::string input;
 };
+
+// Some runs again with the forms of large incidence matrices on small ones
+// (parameter true): `mat` held by its incidences and the store's records
+// holding their rows by positions. The results must be the same.
+struct CodeRunForms : CodeRun, ::testing::WithParamInterface<bool> {
+  void SetUp() override {
+    CodeRun::SetUp();
+    saved_entries = mat_sparse_min_entries;
+    saved_bytes = packed_rows_limit;
+    if (GetParam()) {
+      mat_sparse_min_entries = 0;
+      packed_rows_limit = 0;
+    }
+  }
+  void TearDown() override {
+    mat_sparse_min_entries = saved_entries;
+    packed_rows_limit = saved_bytes;
+    CodeRun::TearDown();
+  }
+  int64_t saved_entries = 0, saved_bytes = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, CodeRunForms, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "incidences" : "bytes"; });
 
 bool dreadnaut_available_here() { return kodra_test::dreadnaut_available(); }
 
@@ -161,7 +186,7 @@ std::vector<GroupCase> group_cases() {
 // (q^2 - 1)(q^2 - q) m for q = p^m. Its q + 1 words of weight q span it, as
 // many as coordinates: from GF(5) on the normal form puts them on the
 // columns (the group they see is the whole group again).
-TEST_F(CodeRun, ProjectiveLineOverEveryField) {
+TEST_P(CodeRunForms, ProjectiveLineOverEveryField) {
   const int fields[] = {2,  3,  4,  5,  7,  8,  9,  11, 13, 16, 17, 19, 23, 25,
                         27, 29, 31, 32, 37, 41, 43, 47, 49, 53, 59, 61, 64};
   std::string text;
@@ -192,7 +217,7 @@ TEST_F(CodeRun, ProjectiveLineOverEveryField) {
 }
 
 // Codes over GF(64) in comma form (parse_rows reads digits only).
-TEST_F(CodeRun, GroupOrdersOverGF64) {
+TEST_P(CodeRunForms, GroupOrdersOverGF64) {
   // The [4,2,3] code of the points (1:0), (0:1), (1:x), (1:1+x+...+x^5):
   // 63 scalars times the four double transpositions of the points, which
   // keep their cross-ratio; nothing else in PGammaL(2, 64) keeps the set
@@ -213,7 +238,7 @@ TEST_F(CodeRun, GroupOrdersOverGF64) {
   }
 }
 
-TEST_F(CodeRun, GroupOrdersOfKnownCodesInBothForms) {
+TEST_P(CodeRunForms, GroupOrdersOfKnownCodesInBothForms) {
   const std::vector<GroupCase> cases = group_cases();
   std::string text;
   for (const GroupCase& c : cases) text += block(c.G, c.q);
@@ -249,7 +274,7 @@ Rows direct_sum(const Rows& A, const Rows& B) {
   return S;
 }
 
-TEST_F(CodeRun, LookAlikesSeparatedConjugatesJoined) {
+TEST_P(CodeRunForms, LookAlikesSeparatedConjugatesJoined) {
   // e8 + e8 and d16+: self-dual doubly-even [16,8,4] codes with the same
   // weight enumerator 1 + 28y^4 + 198y^8 + 28y^12 + y^16, not equivalent;
   // groups 2 * 1344^2 and 5160960 (GAP/GUAVA).
@@ -364,6 +389,48 @@ TEST_F(CodeRun, SameCodeTwiceGivesTheEquivalenceLineOnlyWithCode41) {
   EXPECT_EQ(lines[0].map.size(), 7u);
 }
 
+// Codes with repeated points (random [n,k] generators over few points) and
+// equivalent copies of them, in both forms of the incidence matrix: with the
+// group order, the generators by columns and rows, both orbits and the
+// equivalence lines, the results file of the run whose large-matrix forms
+// are forced on these small codes (`mat` by its incidences, the store's
+// records by positions) equals the ordinary run's byte for byte.
+TEST_F(CodeRun, LargeMatrixFormsGiveTheSameResultsFile) {
+  std::mt19937 rng(2027);
+  std::string text;
+  for (int q : {3, 4, 5, 7, 8, 9, 25, 64}) {
+    set_field(q);
+    for (const int n : {9, 14}) {
+      Rows points = kodra_test::uniform_rows(2, 4, q, rng);
+      Rows G(2);
+      for (int j = 0; j < n; ++j) {  // every coordinate a multiple of one of four points
+        const int p = static_cast<int>(rng() % 4);
+        const int scale = 1 + static_cast<int>(rng() % static_cast<unsigned>(q - 1));
+        for (int r = 0; r < 2; ++r) G[static_cast<std::size_t>(r)].push_back(gf_mul[points[static_cast<std::size_t>(r)][static_cast<std::size_t>(p)]][scale]);
+      }
+      G[0][0] = 1;  // rank 2 in every case
+      G[1][0] = 0;
+      G[0][1] = 0;
+      G[1][1] = 1;
+      text += block(G, q) + block(kodra_test::equivalent_copy(G, q, rng), q);
+    }
+  }
+  for (int32_t code : {31, 32, 33, 34, 35, 41}) print_flags[code - 1] = 1;
+  for (int real : {0, 1}) {
+    const std::string ordinary = run(text, real);
+    const int classes = NONEQU;
+    const int64_t saved_entries = mat_sparse_min_entries, saved_bytes = packed_rows_limit;
+    mat_sparse_min_entries = 0;
+    packed_rows_limit = 0;
+    const std::string forced = run(text, real);
+    mat_sparse_min_entries = saved_entries;
+    packed_rows_limit = saved_bytes;
+    EXPECT_EQ(forced, ordinary) << "form " << real;
+    EXPECT_EQ(NONEQU, classes);
+    EXPECT_LE(classes, 16) << "every copy is equivalent to its code";
+  }
+}
+
 // Over GF(2) the map of an equivalence line moves coordinate c of the input
 // code to coordinate map[c] of the stored one: the moved code has the
 // stored code's row space. Random codes in both orientations (words on the
@@ -402,7 +469,7 @@ TEST_F(CodeRun, BinaryEquivalenceMapsGiveTheStoredRowSpace) {
 // selected words; the map sends the pair of an input coordinate to the pair
 // of its stored coordinate, swapped when the coordinate is scaled by 2. The
 // marker column of the tie rows is not listed.
-TEST_F(CodeRun, TernaryMapsGiveTheCoordinatesAndTheirScalars) {
+TEST_P(CodeRunForms, TernaryMapsGiveTheCoordinatesAndTheirScalars) {
   print_flags[40] = 1;
   std::mt19937 rng(5);
   set_field(3);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "canon/canon.h"
+#include "canon/search.h"
 #include "core/records.h"
 #include "core/shared_state.h"
 
@@ -327,9 +328,13 @@ std::string digest(const std::string& s) { return sha256_hex(s).substr(0, 16); }
 
 }  // namespace
 
-std::string corpus_result(const corpus_entry& e) {
+std::string corpus_result(const corpus_entry& e, corpus_form how) {
   using namespace kodra;
-  load_into_mat(e.M);
+  if (how == corpus_form::incidences)
+    load_into_mat_by_incidences(e.M);
+  else
+    load_into_mat(e.M);
+  node_sums_by_terms = how == corpus_form::terms ? 1 : 0;
   const int m = mat.m, n = mat.n;
   int mode = 0;
   if (!e.colours.empty()) {
@@ -338,10 +343,12 @@ std::string corpus_result(const corpus_entry& e) {
     mode = 1;
   }
   mat_canonize(mode);
+  node_sums_by_terms = 0;
 
   std::string form, labels, gens, orbits, factors;
   for (int i = 1; i <= m; ++i)
-    for (int k = 1; k <= n; ++k) form.push_back(static_cast<char>(mat.a[canon_rows.elements[i]][canon_cols.elements[k]]));
+    for (int k = 1; k <= n; ++k)
+      form.push_back(static_cast<char>(e.M[static_cast<std::size_t>(canon_rows.elements[i] - 1)][static_cast<std::size_t>(canon_cols.elements[k] - 1)]));
   for (int k = 1; k <= n; ++k) put(labels, canon_cols.elements[k]);
   for (int i = 1; i <= m; ++i) put(labels, canon_rows.elements[i]);
   for (int j = 1; j <= ngens; ++j) {

@@ -38,8 +38,12 @@ corpus_entry corpus_build(const std::string& spec);
 std::vector<corpus_entry> corpus_read_file(const std::string& path, const std::string& name,
                                            std::string& error);
 
+// How the entry is put to the search: `mat` in byte rows, `mat` held by its
+// incidences, or byte rows with the node invariant summed term by term.
+enum class corpus_form { bytes, incidences, terms };
+
 // Runs mat_canonize on the entry and returns its result line (without the id).
-std::string corpus_result(const corpus_entry& e);
+std::string corpus_result(const corpus_entry& e, corpus_form form = corpus_form::bytes);
 
 // Lowercase hex SHA-256 of `data`.
 std::string sha256_hex(const std::string& data);

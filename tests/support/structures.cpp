@@ -448,6 +448,25 @@ void load_into_mat(const Matrix& M) {
       kodra::mat.a[i][j] = M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
 }
 
+void load_into_mat_by_incidences(const Matrix& M) {
+  ASSERT_FALSE(M.empty());
+  ASSERT_FALSE(M[0].empty());
+  const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
+  using namespace kodra;
+  if (mat.mem == 1) qmat_free(mat);
+  mat.m = m;
+  mat.n = n;
+  mat.q = 2;
+  mat_row_start.assign(static_cast<std::size_t>(m) + 2, 0);
+  mat_row_cols.clear();
+  for (int i = 1; i <= m; ++i) {
+    for (int j = 1; j <= n; ++j)
+      if (M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] == 1) mat_row_cols.push_back(j);
+    mat_row_start[static_cast<std::size_t>(i) + 1] = static_cast<int32_t>(mat_row_cols.size());
+  }
+  mat_sparse = 1;
+}
+
 // ------------------------------------------------------------ arithmetic ---
 
 std::string big_mul(const std::string& a, uint64_t b) {

@@ -59,6 +59,9 @@ Matrix transpose(const Matrix& M);
 // Copies M into `mat` (qmat_init(mat, m, n, 2); every entry 1..m x 1..n
 // written) and returns nothing. M must have at least one row and column.
 void load_into_mat(const Matrix& M);
+// The same matrix held by its incidences (`mat` without byte rows): its
+// entries equal to 1, the others 0.
+void load_into_mat_by_incidences(const Matrix& M);
 
 // ---- Exact decimal arithmetic ----
 std::string big_mul(const std::string& a, uint64_t b);
