@@ -162,6 +162,9 @@ struct pass_scratch {
     int32_t value;
   };
   std::vector<step_mark> origin, split;
+  // By element: a bit set exactly when its mark is kSingle, so that a pass
+  // passes over the singletons it reaches without loading their marks.
+  std::vector<uint64_t> single;
 };
 pass_scratch sc_cols, sc_rows;
 // The cells a pass touched: touched_cells[0 .. ntouched_cells - 1] (sized by
@@ -180,6 +183,18 @@ void fit(std::vector<int32_t>& v, std::size_t n) {
 // The mark of an element that is a cell of its own (a pass skips it); no
 // token takes this value.
 constexpr uint32_t kSingle = 0xffffffffu;
+
+inline void mark_single(pass_scratch& sc, int32_t e) {
+  sc.elem[static_cast<std::size_t>(e)].mark = kSingle;
+  sc.single[static_cast<std::size_t>(e) >> 6] |= uint64_t{1} << (e & 63);
+}
+
+inline void unmark_single(pass_scratch& sc, int32_t e) {
+  sc.elem[static_cast<std::size_t>(e)].mark = 0;
+  sc.single[static_cast<std::size_t>(e) >> 6] &= ~(uint64_t{1} << (e & 63));
+}
+
+inline bool is_single(const uint64_t* single, int32_t e) { return (single[e >> 6] >> (e & 63)) & 1; }
 
 // A fresh touch token; on wrap-around every mark is cleared first (but the
 // singletons'), and the copies of nodes, whose marks are older tokens that
@@ -298,7 +313,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = z - k;
     if (z - k == 1) {
       ++single;
-      el[lab[a]].mark = kSingle;
+      mark_single(sc, lab[a]);
     }
     const int32_t nid = s.free_id++;
     s.start[nid] = tail;
@@ -307,7 +322,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     sc.origin[nid] = {step_token, org};
     if (k == 1) {
       ++single;
-      el[buf[0]].mark = kSingle;
+      mark_single(sc, buf[0]);
     }
     s.ncells += 1;
     trail[trail_top - 1].free_after = s.free_id;
@@ -350,7 +365,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = z - k;
     if (z - k == 1) {
       ++single;
-      el[lab[a]].mark = kSingle;
+      mark_single(sc, lab[a]);
     }
   } else {
     while (i < k && el[buf[i]].count == lo) ++i;
@@ -359,7 +374,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     s.size[id] = i;
     if (i == 1) {
       ++single;
-      el[buf[0]].mark = kSingle;
+      mark_single(sc, buf[0]);
     }
   }
   while (i < k) {
@@ -379,7 +394,7 @@ inline __attribute__((always_inline)) void split_cell(int32_t id, uint64_t& acc,
     sc.origin[nid] = {step_token, org};
     if (j - i == 1) {
       ++single;
-      el[buf[i]].mark = kSingle;
+      mark_single(sc, buf[i]);
     }
     ++pieces;
     rel += j - i;
@@ -587,6 +602,7 @@ void split_by(int32_t splitter) {
   int32_t ntouched = 0;
   bool wrap_free = true, ones = true;
   elem_touch* __restrict el = sc.elem.data();
+  const uint64_t* __restrict single = sc.single.data();
   cell_touch* __restrict ct = sc.cell.data();
   int32_t* __restrict lab = s.lab.data();
   int32_t* __restrict pos = s.pos.data();
@@ -598,6 +614,7 @@ void split_by(int32_t splitter) {
     const int32_t x = olab[p];
     for (const int32_t *it = adj + adj_start[x], *end = adj + adj_start[x + 1]; it != end; ++it) {
       const int32_t y = *it;
+      if (is_single(single, y)) continue;  // a singleton is one piece: no count, no hash
       elem_touch& ey = el[y];
       const uint32_t mk = ey.mark;
       if (mk == tk) {
@@ -701,19 +718,19 @@ void undo_split(live_side& s, const split_entry& e) {
   const int32_t id = e.id, a = e.a;
   int32_t* cell_of = s.cell_of.data();
   const int32_t* lab = s.lab.data();
-  elem_touch* el = (e.kind == 0 ? sc_rows : sc_cols).elem.data();
+  pass_scratch& sc = e.kind == 0 ? sc_rows : sc_cols;
   // The later splits are undone: the pieces stand as this split made them.
   int32_t single = 0;
   for (int32_t c = e.free_before; c < e.free_after; ++c) {
     const int32_t p = s.start[c], z = s.size[c];
     if (z == 1) {
-      el[lab[p]].mark = 0;  // no longer a cell of its own
+      unmark_single(sc, lab[p]);  // no longer a cell of its own
       ++single;
     }
     for (int32_t q = p; q < p + z; ++q) cell_of[lab[q]] = id;
   }
   if (s.size[id] == 1) {
-    el[lab[s.start[id]]].mark = 0;
+    unmark_single(sc, lab[s.start[id]]);
     ++single;
   }
   s.start[id] = a;
@@ -736,6 +753,7 @@ void size_scratch(pass_scratch& sc, int32_t N) {
   sc.cell.assign(len, cell_touch{0, 0});
   sc.origin.assign(len, pass_scratch::step_mark{0, 0});
   sc.split.assign(len, pass_scratch::step_mark{0, 0});
+  sc.single.assign((len >> 6) + 1, 0);
 }
 
 void load_side(live_side& s, pass_scratch& sc, const opart& p) {
@@ -757,7 +775,7 @@ void load_side(live_side& s, pass_scratch& sc, const opart& p) {
     }
     fenwick_add(s, st, 1);
     if (z >= 2) s.nonsingle += z;
-    if (z == 1) sc.elem[p.elements[st]].mark = kSingle;
+    if (z == 1) mark_single(sc, p.elements[st]);
   }
   s.ncells = id;
   s.free_id = id + 1;
@@ -875,6 +893,9 @@ const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
   const std::size_t f = static_cast<std::size_t>(s.free_id - 1);
   std::copy(w + 3, w + 3 + n, s.cell_of.begin() + 1);
   std::memcpy(sc.elem.data() + 1, w + 3 + n, n * sizeof(elem_touch));
+  std::fill(sc.single.begin(), sc.single.end(), 0);
+  for (std::size_t e = 1; e <= n; ++e)
+    if (sc.elem[e].mark == kSingle) sc.single[e >> 6] |= uint64_t{1} << (e & 63);
   std::copy(w + 3 + 3 * n, w + 3 + 3 * n + f, s.start.begin() + 1);
   std::copy(w + 3 + 3 * n + f, w + 3 + 3 * n + 2 * f, s.size.begin() + 1);
   ++s.version;
@@ -978,8 +999,8 @@ void live_individualize_and_refine(int32_t x) {
   C.cell_of[x] = nx;
   C.start[id] = a + 1;
   C.size[id] = z - 1;
-  sc_cols.elem[x].mark = kSingle;
-  if (z == 2) sc_cols.elem[C.lab[a + 1]].mark = kSingle;
+  mark_single(sc_cols, x);
+  if (z == 2) mark_single(sc_cols, C.lab[a + 1]);
   trail[trail_top - 1].free_after = C.free_id;
   C.ncells += 1;
   ++C.version;
