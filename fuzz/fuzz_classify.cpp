@@ -250,11 +250,9 @@ void check_incidence_generators() {
     uint8_t v;
   };
   std::vector<entry> nonzero;
-  for (int32_t r = 1; r <= mat.m; ++r) {
-    const uint8_t* row = mat.a[r];
+  for (int32_t r = 1; r <= mat.m; ++r)
     for (int32_t c = 1; c <= mat.n; ++c)
-      if (row[c] != 0) nonzero.push_back({r, c, row[c]});
-  }
+      if (mat_entry(r, c) != 0) nonzero.push_back({r, c, mat_entry(r, c)});
   std::vector<int32_t> cols, rows;
   for (int32_t g = 1; g <= ngens; ++g) {
     perm_expand(col_gens, g, cols, mat.n);
@@ -264,7 +262,7 @@ void check_incidence_generators() {
     const int32_t* col = cols.data();
     const int32_t* row = rows.data();
     for (const entry& x : nonzero)
-      if (mat.a[row[x.r]][col[x.c]] != x.v)
+      if (mat_entry(row[x.r], col[x.c]) != x.v)
         finding("code generator " + std::to_string(g) + " is not an automorphism of the incidence matrix");
   }
 }
@@ -290,10 +288,8 @@ code_form classify_code(const code_block& C, int ordinal) {
   f.canonical.reserve(shape.size() + static_cast<std::size_t>(mat.m) * static_cast<std::size_t>(mat.n));
   const int32_t* rows = canon_rows.elements.data();
   const int32_t* cols = canon_cols.elements.data();
-  for (int32_t i = 1; i <= mat.m; ++i) {
-    const uint8_t* row = mat.a[rows[i]];
-    for (int32_t j = 1; j <= mat.n; ++j) f.canonical.push_back(row[cols[j]]);
-  }
+  for (int32_t i = 1; i <= mat.m; ++i)
+    for (int32_t j = 1; j <= mat.n; ++j) f.canonical.push_back(mat_entry(rows[i], cols[j]));
   f.cert = canon_cert;
   f.order = aut_order_text();
   if (f.status == 1) {

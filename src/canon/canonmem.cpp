@@ -280,6 +280,9 @@ void perm_expand(const perm_store& s, int32_t j, std::vector<int32_t>& map, int3
 void release_all_globals() {
   std::printf("okb10\n");
   if (mat.mem == 1) qmat_free(mat);
+  mat_sparse = 0;
+  std::vector<int32_t>().swap(mat_row_start);
+  std::vector<int32_t>().swap(mat_row_cols);
   if (input_code.mem == 1) qmat_free(input_code);
   if (pcwords.mem == 1) qmat_free(pcwords);
   pcwords.valid = 0;

@@ -1030,70 +1030,15 @@ int rows_compare_whole(const stored_leaf& leaf, int32_t i) {
   }
 }
 
-// live_leaf_compare with the rows taken in canonical order among those that
-// can differ: the rows the two leaves put at different positions (compared
-// whole) and the rows at the same position that meet a moved column. Such a
-// row r holds 1 at moved position p in the live leaf when it meets the live
-// column there, in the stored leaf when it meets the stored one; the first
-// position where exactly one of them holds decides, as in the row by row
-// comparison.
-std::vector<int32_t> live_row_index;  // by row: its canonical position in the live leaf
-std::vector<uint8_t> row_whole;       // by canonical position: 1 when the leaves put different rows there
-std::vector<uint64_t> row_keys;       // (position, moved position, side) of the moved incidences
-std::vector<int32_t> whole_rows;
-int leaf_compare_through_columns(stored_leaf& leaf, const int32_t* moved, int32_t nmoved) {
-  const int32_t m = mat.m;
-  const int32_t* other = leaf.cols->elements.data();
-  const int32_t* rows2 = leaf.rows->elements.data();
-  live_row_index.resize(static_cast<std::size_t>(m) + 1);
-  row_whole.assign(static_cast<std::size_t>(m) + 1, 0);
-  whole_rows.clear();
-  for (int32_t i = 1; i <= m; ++i) {
-    live_row_index[static_cast<std::size_t>(leaf_rows[i])] = i;
-    if (leaf_rows[i] != rows2[i]) {
-      row_whole[static_cast<std::size_t>(i)] = 1;
-      whole_rows.push_back(i);
-    }
-  }
-  row_keys.clear();
-  for (int32_t k = 0; k < nmoved; ++k) {
-    const int32_t p = moved[k];
-    for (int32_t side = 0; side < 2; ++side) {
-      const int32_t c = side == 0 ? live_cols.lab[p] : other[p];
-      for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) {
-        const int32_t i = live_row_index[static_cast<std::size_t>(incidence_col_rows[e])];
-        if (row_whole[static_cast<std::size_t>(i)] == 0)
-          row_keys.push_back((static_cast<uint64_t>(i) << 22) | (static_cast<uint64_t>(p) << 1) | static_cast<uint64_t>(side));
-      }
-    }
-  }
-  std::sort(row_keys.begin(), row_keys.end());
-  std::size_t w = 0, t = 0;
-  while (w < whole_rows.size() || t < row_keys.size()) {
-    const int64_t iw = w < whole_rows.size() ? whole_rows[w] : std::numeric_limits<int64_t>::max();
-    const int64_t it = t < row_keys.size() ? static_cast<int64_t>(row_keys[t] >> 22) : std::numeric_limits<int64_t>::max();
-    if (iw < it) {
-      const int c = rows_compare_whole(leaf, static_cast<int32_t>(iw));
-      if (c != 0) return c;
-      ++w;
-      continue;
-    }
-    // The moved incidences of row it: a position held on one side only.
-    for (; t < row_keys.size() && static_cast<int64_t>(row_keys[t] >> 22) == it;) {
-      const uint64_t pos = row_keys[t] >> 1;
-      if (t + 1 < row_keys.size() && (row_keys[t + 1] >> 1) == pos) {
-        t += 2;  // both leaves hold a 1 there
-        continue;
-      }
-      return (row_keys[t] & 1) == 0 ? 1 : 2;
-    }
-  }
-  return leaf_map(leaf);
-}
-
 // leaf_compare of the live leaf against a stored one: 1 when the live leaf's
 // matrix is greater, 2 when smaller, 0 when equal (then col_autmap and num.a
 // carry the live leaf onto the stored one).
+// Marks of the last comparison: the rows that meet a moved column, the
+// moved columns, and the stored leaf's position of each moved column.
+std::vector<int64_t> row_touch, col_moved;
+std::vector<int32_t> stored_at, moved_x, moved_y;
+int64_t touch_token = 0;
+
 int live_leaf_compare(stored_leaf& leaf) {
   const int32_t m = mat.m;
   // The column positions where the two leaves hold different columns: a row
@@ -1108,20 +1053,22 @@ int live_leaf_compare(stored_leaf& leaf) {
     return leaf_map(leaf);
   if (!leaf.positions) leaf_positions(leaf);
   const bool sparse = mat_is_sparse();
-  // Rows at the same position in both leaves differ only in the moved
-  // columns: through the moved columns' incidences, when they are fewer than
-  // the moved positions of every row.
-  int64_t touched = 0;
+  // A row at the same position in both leaves that meets no moved column is
+  // the same row in both.
+  ++touch_token;
   for (int32_t k = 0; k < nmoved; ++k) {
-    const int32_t c = live_cols.lab[moved[k]], d = other[moved[k]];
-    touched += incidence_col_start[c + 1] - incidence_col_start[c] + incidence_col_start[d + 1] - incidence_col_start[d];
+    const int32_t c = live_cols.lab[moved[k]];
+    col_moved[static_cast<std::size_t>(c)] = touch_token;
+    stored_at[static_cast<std::size_t>(other[moved[k]])] = moved[k];
+    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e)
+      row_touch[static_cast<std::size_t>(incidence_col_rows[e])] = touch_token;
   }
-  if (touched <= static_cast<int64_t>(nmoved) * m) return leaf_compare_through_columns(leaf, moved, nmoved);
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
     const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
-    if (r == leaf.rows->elements[i] && nmoved <= e - b) {
-      if (!sparse) {
+    if (r == leaf.rows->elements[i]) {
+      if (row_touch[static_cast<std::size_t>(r)] != touch_token) continue;
+      if (!sparse && nmoved <= e - b) {
         const uint8_t* row = mat.a[r];
         for (int32_t k = 0; k < nmoved; ++k) {
           const bool x = row[live_cols.lab[moved[k]]] == 1, y = row[other[moved[k]]] == 1;
@@ -1129,14 +1076,25 @@ int live_leaf_compare(stored_leaf& leaf) {
         }
         continue;
       }
-      const int32_t* first = incidence_row_cols.data() + b;
-      const int32_t* end = incidence_row_cols.data() + e;
-      for (int32_t k = 0; k < nmoved; ++k) {
-        const bool x = std::binary_search(first, end, live_cols.lab[moved[k]]);
-        const bool y = std::binary_search(first, end, other[moved[k]]);
-        if (x != y) return x ? 1 : 2;
+      if (sparse) {
+        // The moved positions where the row holds 1 in the live leaf (at the
+        // live positions of its moved columns) and in the stored one (at
+        // their stored positions): the first position in one set only
+        // decides.
+        moved_x.clear();
+        moved_y.clear();
+        for (int32_t k = b; k < e; ++k) {
+          const int32_t c = incidence_row_cols[k];
+          if (col_moved[static_cast<std::size_t>(c)] != touch_token) continue;
+          moved_x.push_back(live_col_position(c));
+          moved_y.push_back(stored_at[static_cast<std::size_t>(c)]);
+        }
+        std::sort(moved_x.begin(), moved_x.end());
+        std::sort(moved_y.begin(), moved_y.end());
+        for (std::size_t k = 0; k < moved_x.size(); ++k)
+          if (moved_x[k] != moved_y[k]) return moved_x[k] < moved_y[k] ? 1 : 2;
+        continue;
       }
-      continue;
     }
     const int c = rows_compare_whole(leaf, i);
     if (c != 0) return c;
@@ -1213,6 +1171,10 @@ void search_setup(int mode) {
   pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
   row_buf.resize(static_cast<std::size_t>(std::max(n, m)) + 1);
   leaf_moved.resize(static_cast<std::size_t>(n) + 1);
+  row_touch.assign(static_cast<std::size_t>(m) + 1, 0);
+  col_moved.assign(static_cast<std::size_t>(n) + 1, 0);
+  stored_at.assign(static_cast<std::size_t>(n) + 1, 0);
+  touch_token = 0;
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
   best_leaf.path = &best_path;
