@@ -47,16 +47,16 @@ using namespace kodra;
 
 struct bench_case {
   std::string name;
-  bool code;         // a code for the codes run, else a matrix for the matrices run
-  int n, k, q;       // code: length, dimension, field; matrix: columns, rows
-  double seconds;    // targets: processor time, peak resident memory
+  bool code;       // a code for the codes run, else a matrix for the matrices run
+  int n, k, q;     // code: length, dimension, field; matrix: columns, rows
+  double seconds;  // targets: processor time, peak resident memory
   double megabytes;
 };
 
 const std::vector<bench_case>& cases() {
   static const std::vector<bench_case> c = {
-      {"GF(64) [200,2] real", true, 200, 2, 64, 5, 500},   {"GF(64) [350,2] real", true, 350, 2, 64, 5, 500},
-      {"GF(64) [400,2] real", true, 400, 2, 64, 5, 500},   {"GF(64) [500,2] real", true, 500, 2, 64, 30, 1000},
+      {"GF(64) [200,2] real", true, 200, 2, 64, 5, 500},     {"GF(64) [350,2] real", true, 350, 2, 64, 5, 500},
+      {"GF(64) [400,2] real", true, 400, 2, 64, 5, 500},     {"GF(64) [500,2] real", true, 500, 2, 64, 30, 1000},
       {"GF(64) [1000,2] real", true, 1000, 2, 64, 30, 1500}, {"GF(7) [1600,2] real", true, 1600, 2, 7, 30, 1000},
       {"random 20x100000", false, 100000, 20, 2, 30, 1000},
   };
@@ -89,9 +89,7 @@ struct figures {
 
 // The columns of row r of `mat` holding 1, increasing.
 std::vector<int32_t> row_ones(int32_t r) {
-  if (mat_is_sparse())
-    return {mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r)],
-            mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r) + 1]};
+  if (mat_is_sparse()) return {mat_row_cols.begin() + mat_row_start[r], mat_row_cols.begin() + mat_row_start[r + 1]};
   std::vector<int32_t> ones;
   for (int32_t c = 1; c <= mat.n; ++c)
     if (mat.a[r][c] == 1) ones.push_back(c);
@@ -129,7 +127,8 @@ void dreadnaut_on_mat(const std::vector<int32_t>& colours, figures& out, int lim
   }
   text += ".\nf=[0:" + std::to_string(m - 1);
   std::map<int32_t, std::vector<int32_t>> cells;
-  for (int32_t c = 1; c <= n; ++c) cells[colours.empty() ? 0 : colours[static_cast<std::size_t>(c)]].push_back(m + c - 1);
+  for (int32_t c = 1; c <= n; ++c)
+    cells[colours.empty() ? 0 : colours[static_cast<std::size_t>(c)]].push_back(m + c - 1);
   for (const auto& [colour, cell] : cells) {
     text += "|";
     for (std::size_t i = 0; i < cell.size(); ++i) text += (i ? "," : "") + std::to_string(cell[i]);
@@ -238,8 +237,8 @@ int main(int argc, char** argv) {
     else
       wanted.push_back(argv[i]);
   }
-  std::printf("%-22s %9s %8s %8s %8s %6s %8s %8s %8s %9s %8s %8s %7s  %s\n", "case", "rows", "columns", "run s", "peak MB",
-              "target", "search s", "nauty s", "ratio", "nodes", "leaves", "gens", "orders", "group order");
+  std::printf("%-22s %9s %8s %8s %8s %6s %8s %8s %8s %9s %8s %8s %7s  %s\n", "case", "rows", "columns", "run s",
+              "peak MB", "target", "search s", "nauty s", "ratio", "nodes", "leaves", "gens", "orders", "group order");
   for (const bench_case& c : cases()) {
     if (!wanted.empty()) {
       bool named = false;
@@ -266,10 +265,11 @@ int main(int argc, char** argv) {
                 static_cast<long long>(f.leaves), static_cast<long long>(f.gens), orders, f.order);
     std::fflush(stdout);
   }
-  std::printf("(run s: processor time of the whole run; peak MB: peak resident memory of the case's process;\n"
-              " target: run under its seconds and megabytes (GF(64) [200..400,2]: 5 s, 500 MB; [1000,2]: 30 s;\n"
-              " 20x100000: 1000 MB; the others 30 s); search s: mat_canonize alone on the run's matrix;\n"
-              " nauty s: dreadnaut's own cpu time for one labelling of the same graph (>60: stopped at 60 s);\n"
-              " ratio: ours / nauty)\n");
+  std::printf(
+      "(run s: processor time of the whole run; peak MB: peak resident memory of the case's process;\n"
+      " target: run under its seconds and megabytes (GF(64) [200..400,2]: 5 s, 500 MB; [1000,2]: 30 s;\n"
+      " 20x100000: 1000 MB; the others 30 s); search s: mat_canonize alone on the run's matrix;\n"
+      " nauty s: dreadnaut's own cpu time for one labelling of the same graph (>60: stopped at 60 s);\n"
+      " ratio: ours / nauty)\n");
   return 0;
 }

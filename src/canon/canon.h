@@ -21,8 +21,8 @@ extern int32_t search_status;  // 0 complete, 3 level capacity reached, 1 genera
 
 // Automorphisms stored by the last search.
 extern int32_t ngens;
-extern perm_store col_gens;  // perm_image(col_gens, j, c): image of column c under generator j
-extern perm_store row_gens;  // perm_image(row_gens, j, r): image of row r under generator j
+extern perm_store col_gens;                    // perm_image(col_gens, j, c): image of column c under generator j
+extern perm_store row_gens;                    // perm_image(row_gens, j, r): image of row r under generator j
 extern std::vector<int32_t> row_orbit_labels;  // by row: the labels of the last row_orbits
 extern opart col_orbits;             // orbits of the columns, cells by increasing smallest column
 extern ilist num;                    // row map of the last leaf comparison

@@ -353,8 +353,8 @@ void canonical_matrix(qmat& target, const qmat& source) {
       uint8_t* to = target.a[i];
       std::fill(to + 1, to + 1 + mat.n, uint8_t{0});
       const int32_t r = canon_rows.elements[i];
-      for (int32_t p = mat_row_start[static_cast<std::size_t>(r)]; p < mat_row_start[static_cast<std::size_t>(r) + 1]; ++p)
-        to[position_of[static_cast<std::size_t>(mat_row_cols[static_cast<std::size_t>(p)])]] = 1;
+      for (int32_t p = mat_row_start[r]; p < mat_row_start[r + 1]; ++p)
+        to[position_of[static_cast<std::size_t>(mat_row_cols[p])]] = 1;
     }
     return;
   }

@@ -55,8 +55,8 @@ bool incidence_bits_build() {
   int64_t ones = 0;
   for (int32_t r = 1; r <= m && sparse; ++r) {
     uint64_t* bits = incidence_row_bits.data() + static_cast<std::size_t>(r) * wc;
-    for (int32_t k = mat_row_start[static_cast<std::size_t>(r)]; k < mat_row_start[static_cast<std::size_t>(r) + 1]; ++k) {
-      const int32_t c = mat_row_cols[static_cast<std::size_t>(k)];
+    for (int32_t k = mat_row_start[r]; k < mat_row_start[r + 1]; ++k) {
+      const int32_t c = mat_row_cols[k];
       bits[c >> 6] |= uint64_t{1} << (c & 63);
       ++ones;
     }

@@ -849,7 +849,7 @@ void invariant_setup() {
   row_sums_unusable = col_sums_unusable = 0;
 }
 
-std::vector<int32_t> level_cells;    // by level: cell index of its path column
+std::vector<int32_t> level_cells;  // by level: cell index of its path column
 
 // node_invariant on the live partitions of level L, with c at path level L.
 int32_t live_node_invariant(int32_t L, int32_t c) {
@@ -868,7 +868,8 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
   // The sum term by term, rows in increasing order and the path levels
   // inside: the order of the path keys (c is path.a[L], in force).
   level_cells.resize(static_cast<std::size_t>(L) + 1);
-  for (int32_t i = 1; i <= L; ++i) level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
+  for (int32_t i = 1; i <= L; ++i)
+    level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
   int32_t v = 0, last_row = 0, rc = 0;
   for (const uint64_t key : path_keys) {
     const int32_t r = static_cast<int32_t>(key >> 21);
@@ -1190,8 +1191,7 @@ bool first_path(int32_t& level) {
   search_stats.first_path = 1;
   live_load(colpart[1], rowpart[1]);
   live_refine_root(colpart[1]);
-  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N && !incidence_lists_build(true) &&
-      mat_is_sparse())
+  if (incidence_lists_valid != 1 && live_cols.ncells < live_cols.N && !incidence_lists_build(true) && mat_is_sparse())
     KODRA_FAIL("canonmem", "true");
   invariant_setup();
   levels[1] = level_state{};

@@ -13,8 +13,8 @@ int64_t mat_sparse_min_entries = int64_t{1} << 24;
 
 uint8_t mat_entry(int32_t r, int32_t c) {
   if (!mat_is_sparse()) return mat.a[r][c];
-  const auto b = mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r)];
-  const auto e = mat_row_cols.begin() + mat_row_start[static_cast<std::size_t>(r) + 1];
+  const auto b = mat_row_cols.begin() + mat_row_start[r];
+  const auto e = mat_row_cols.begin() + mat_row_start[r + 1];
   return std::binary_search(b, e, c) ? 1 : 0;
 }
 

@@ -105,7 +105,6 @@ int32_t get_i32(const uint8_t* p) {
 
 int32_t row_byte_count(int n) { return (n - 1) / 8 + 1; }
 
-
 // The hash of the canonical rows takes every packed word of every row, in
 // order, zero words too.
 inline void mix_word(uint64_t& g, int32_t i, int32_t t, uint64_t word, uint64_t cert) {
@@ -141,9 +140,7 @@ void check_search_results(int m, int n) {
 
 }  // namespace
 
-bool rows_by_positions(int k, int n) {
-  return static_cast<int64_t>(k) * row_byte_count(n) > packed_rows_limit;
-}
+bool rows_by_positions(int k, int n) { return static_cast<int64_t>(k) * row_byte_count(n) > packed_rows_limit; }
 
 int64_t form_record_size(int k, int n, int mode) {
   const int64_t fields = (mode == 2 ? 2 : 1) * static_cast<int64_t>(k + n);
@@ -279,9 +276,11 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
   const int32_t bytes = row_byte_count(n);
   std::vector<uint8_t> out;
   // A record by positions holds a count and the positions of every row.
-  const int64_t size = rows_by_positions(k, n) ? form_record_size(0, n, labels.mode) + 4 * (labels.mode == 2 ? 2 : 1) * int64_t{k} +
-                                                     4 * (int64_t{k} + static_cast<int64_t>(canon_row_pos.size()))
-                                               : form_record_size(k, n, labels.mode);
+  int64_t size = form_record_size(k, n, labels.mode);
+  if (rows_by_positions(k, n)) {
+    const int64_t fields = (labels.mode == 2 ? 2 : 1) * int64_t{k};
+    size = form_record_size(0, n, labels.mode) + 4 * (fields + k + static_cast<int64_t>(canon_row_pos.size()));
+  }
   checked_reserve(out, static_cast<uint64_t>(size), "NULL==r");
   put_u64(out, link);
   put_i32(out, k);
@@ -296,9 +295,9 @@ void form_store_write_record(std::FILE* f, int64_t position, uint64_t link, cons
     for (int32_t j = 0; j < width; ++j) put_i32(out, labels.rows.a[1][j]);
   if (rows_by_positions(k, n)) {
     for (int32_t i = 1; i <= k; ++i) {
-      const int32_t b = canon_row_start[static_cast<std::size_t>(i)], e = canon_row_start[static_cast<std::size_t>(i) + 1];
+      const int32_t b = canon_row_start[i], e = canon_row_start[i + 1];
       put_i32(out, e - b);
-      for (int32_t p = b; p < e; ++p) put_i32(out, canon_row_pos[static_cast<std::size_t>(p)]);
+      for (int32_t p = b; p < e; ++p) put_i32(out, canon_row_pos[p]);
     }
   } else {
     for (int32_t i = 1; i <= k; ++i)
@@ -348,12 +347,12 @@ int compare_stored_form(std::FILE* f, const qmat& rows, int k, int n,
     for (int32_t i = 1; i <= k; ++i) {
       uint8_t count[4];
       read_exact(f, count, sizeof count);
-      const int32_t b = canon_row_start[static_cast<std::size_t>(i)], e = canon_row_start[static_cast<std::size_t>(i) + 1];
+      const int32_t b = canon_row_start[i], e = canon_row_start[i + 1];
       if (get_i32(count) != e - b) return -1;
       checked_assign(stored, 4 * static_cast<uint64_t>(e - b), uint8_t{0}, "NULL==r");
       read_exact(f, stored.data(), stored.size());
       for (int32_t p = b; p < e; ++p)
-        if (get_i32(stored.data() + 4 * (p - b)) != canon_row_pos[static_cast<std::size_t>(p)]) return -1;
+        if (get_i32(stored.data() + 4 * (p - b)) != canon_row_pos[p]) return -1;
     }
     return 1;
   }
@@ -435,21 +434,21 @@ int store_canonical_form(store_files& files, int mode) {
       const int32_t r = canon_rows.elements[i];
       const std::size_t first = canon_row_pos.size();
       if (sparse) {
-        for (int32_t p = mat_row_start[static_cast<std::size_t>(r)]; p < mat_row_start[static_cast<std::size_t>(r) + 1]; ++p)
-          canon_row_pos.push_back(position_of[static_cast<std::size_t>(mat_row_cols[static_cast<std::size_t>(p)])]);
+        for (int32_t p = mat_row_start[r]; p < mat_row_start[r + 1]; ++p)
+          canon_row_pos.push_back(position_of[static_cast<std::size_t>(mat_row_cols[p])]);
         std::sort(canon_row_pos.begin() + static_cast<std::ptrdiff_t>(first), canon_row_pos.end());
       } else {
         const uint8_t* source = mat.a[r];
         for (int32_t j = 1; j <= n; ++j)
           if (source[canon_cols.elements[j]] == 1) canon_row_pos.push_back(j);
       }
-      canon_row_start[static_cast<std::size_t>(i) + 1] = static_cast<int32_t>(canon_row_pos.size());
+      canon_row_start[i + 1] = static_cast<int32_t>(canon_row_pos.size());
     }
   }
   if (by_positions) {
     for (int32_t i = 1; i <= m; ++i) {
-      const int32_t b = canon_row_start[static_cast<std::size_t>(i)];
-      const int32_t count = canon_row_start[static_cast<std::size_t>(i) + 1] - b;
+      const int32_t b = canon_row_start[i];
+      const int32_t count = canon_row_start[i + 1] - b;
       int32_t k = 0;
       for (int32_t t = 1; t <= words; ++t)
         mix_word(g, i, t, word_from_positions(canon_row_pos.data() + b, count, k, t), cert);
@@ -462,22 +461,20 @@ int store_canonical_form(store_files& files, int mode) {
     for (int32_t i = 1; i <= m; ++i) {
       std::fill(packed.begin(), packed.end(), 0);
       if (sparse) {
-        const int32_t b = canon_row_start[static_cast<std::size_t>(i)];
-        const int32_t count = canon_row_start[static_cast<std::size_t>(i) + 1] - b;
+        const int32_t b = canon_row_start[i];
+        const int32_t count = canon_row_start[i + 1] - b;
         int32_t k = 0;
         for (int32_t t = 1; t <= words; ++t)
           packed[static_cast<std::size_t>(t)] = word_from_positions(canon_row_pos.data() + b, count, k, t);
       } else {
         const uint8_t* source = mat.a[canon_rows.elements[i]];
         for (int32_t j = 1; j <= n; ++j)
-          if (source[canon_cols.elements[j]] == 1)
-            packed[static_cast<std::size_t>(coord_word(j))] |= coord_mask(j);
+          if (source[canon_cols.elements[j]] == 1) packed[static_cast<std::size_t>(coord_word(j))] |= coord_mask(j);
       }
       for (int32_t t = 1; t <= words; ++t) {
         const uint64_t word = packed[static_cast<std::size_t>(t)];
         mix_word(g, i, t, word, cert);
-        for (int b = 0; b < 8; ++b)
-          canon_row_bytes.a[i][8 * (t - 1) + b + 1] = static_cast<uint8_t>(word >> (8 * b));
+        for (int b = 0; b < 8; ++b) canon_row_bytes.a[i][8 * (t - 1) + b + 1] = static_cast<uint8_t>(word >> (8 * b));
       }
     }
   }

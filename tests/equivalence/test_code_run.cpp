@@ -406,7 +406,9 @@ TEST_F(CodeRun, LargeMatrixFormsGiveTheSameResultsFile) {
       for (int j = 0; j < n; ++j) {  // every coordinate a multiple of one of four points
         const int p = static_cast<int>(rng() % 4);
         const int scale = 1 + static_cast<int>(rng() % static_cast<unsigned>(q - 1));
-        for (int r = 0; r < 2; ++r) G[static_cast<std::size_t>(r)].push_back(gf_mul[points[static_cast<std::size_t>(r)][static_cast<std::size_t>(p)]][scale]);
+        for (int r = 0; r < 2; ++r)
+          G[static_cast<std::size_t>(r)].push_back(
+              gf_mul[points[static_cast<std::size_t>(r)][static_cast<std::size_t>(p)]][scale]);
       }
       G[0][0] = 1;  // rank 2 in every case
       G[1][0] = 0;

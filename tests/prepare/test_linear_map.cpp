@@ -256,7 +256,8 @@ TEST_F(LinearMap, GeneratorsOfTheRealFormPass) {
     std::vector<Perm> perms;
     for (int u = 1; u <= ngens; ++u) {
       Perm perm(static_cast<std::size_t>(n) + 1, 0);
-      for (int j = 1; j <= n; ++j) perm[static_cast<std::size_t>(j)] = (perm_image(col_gens, u, (j - 1) * w + 1) - 1) / w + 1;
+      for (int j = 1; j <= n; ++j)
+        perm[static_cast<std::size_t>(j)] = (perm_image(col_gens, u, (j - 1) * w + 1) - 1) / w + 1;
       Perm sorted(perm.begin() + 1, perm.end());
       std::sort(sorted.begin(), sorted.end());
       const Perm id = identity(static_cast<std::size_t>(n));

@@ -348,7 +348,8 @@ std::string corpus_result(const corpus_entry& e, corpus_form how) {
   std::string form, labels, gens, orbits, factors;
   for (int i = 1; i <= m; ++i)
     for (int k = 1; k <= n; ++k)
-      form.push_back(static_cast<char>(e.M[static_cast<std::size_t>(canon_rows.elements[i] - 1)][static_cast<std::size_t>(canon_cols.elements[k] - 1)]));
+      form.push_back(static_cast<char>(e.M[static_cast<std::size_t>(canon_rows.elements[i] - 1)]
+                                          [static_cast<std::size_t>(canon_cols.elements[k] - 1)]));
   for (int k = 1; k <= n; ++k) put(labels, canon_cols.elements[k]);
   for (int i = 1; i <= m; ++i) put(labels, canon_rows.elements[i]);
   for (int j = 1; j <= ngens; ++j) {
