@@ -871,10 +871,13 @@ namespace {
 // a few bytes per element.
 std::size_t copy_worth() { return static_cast<std::size_t>(live_cols.N + live_rows.N) / 32 + 4; }
 
+// The singleton bits of a side as int words of the copy.
+std::size_t single_words(const pass_scratch& sc) { return 2 * sc.single.size(); }
+
 void save_side(const live_side& s, const pass_scratch& sc) {
   const std::size_t n = static_cast<std::size_t>(s.N), f = static_cast<std::size_t>(s.free_id - 1);
-  const std::size_t at = snap_pool.size();
-  snap_pool.resize(at + 3 + 3 * n + 2 * f);
+  const std::size_t at = snap_pool.size(), b = single_words(sc);
+  snap_pool.resize(at + 3 + 3 * n + 2 * f + b);
   int32_t* w = snap_pool.data() + at;
   w[0] = s.ncells;
   w[1] = s.nonsingle;
@@ -883,6 +886,7 @@ void save_side(const live_side& s, const pass_scratch& sc) {
   std::memcpy(w + 3 + n, sc.elem.data() + 1, n * sizeof(elem_touch));
   std::copy(s.start.begin() + 1, s.start.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n);
   std::copy(s.size.begin() + 1, s.size.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n + f);
+  std::memcpy(w + 3 + 3 * n + 2 * f, sc.single.data(), b * sizeof(int32_t));
 }
 
 const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
@@ -893,13 +897,12 @@ const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
   const std::size_t f = static_cast<std::size_t>(s.free_id - 1);
   std::copy(w + 3, w + 3 + n, s.cell_of.begin() + 1);
   std::memcpy(sc.elem.data() + 1, w + 3 + n, n * sizeof(elem_touch));
-  std::fill(sc.single.begin(), sc.single.end(), 0);
-  for (std::size_t e = 1; e <= n; ++e)
-    if (sc.elem[e].mark == kSingle) sc.single[e >> 6] |= uint64_t{1} << (e & 63);
   std::copy(w + 3 + 3 * n, w + 3 + 3 * n + f, s.start.begin() + 1);
   std::copy(w + 3 + 3 * n + f, w + 3 + 3 * n + 2 * f, s.size.begin() + 1);
+  const std::size_t b = single_words(sc);
+  std::memcpy(sc.single.data(), w + 3 + 3 * n + 2 * f, b * sizeof(int32_t));
   ++s.version;
-  return w + 3 + 3 * n + 2 * f;
+  return w + 3 + 3 * n + 2 * f + b;
 }
 
 // The splits of trail entries mark .. trail_top - 1 leave the trees, last
@@ -945,7 +948,9 @@ void live_undo(int64_t target) {
   applied_cols = std::min(applied_cols, trail_top);
   applied_rows = std::min(applied_rows, trail_top);
   if (entries >= copy_worth() && (snaps.empty() || snaps.back().mark < mark) &&
-      snap_pool.size() + 6 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 <= snap_limit) {
+      snap_pool.size() + 6 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 + single_words(sc_cols) +
+              single_words(sc_rows) <=
+          snap_limit) {
     snaps.push_back({mark, snap_pool.size()});
     save_side(live_cols, sc_cols);
     save_side(live_rows, sc_rows);

@@ -1172,10 +1172,10 @@ void search_setup(int mode) {
   pos_mark.assign(static_cast<std::size_t>(n) + 2, 0);
   row_buf.resize(static_cast<std::size_t>(std::max(n, m)) + 1);
   leaf_moved.resize(static_cast<std::size_t>(n) + 1);
-  row_touch.assign(static_cast<std::size_t>(m) + 1, 0);
-  col_moved.assign(static_cast<std::size_t>(n) + 1, 0);
-  stored_at.assign(static_cast<std::size_t>(n) + 1, 0);
-  touch_token = 0;
+  // The marks compare with a token that only grows: they need no clearing.
+  if (row_touch.size() < static_cast<std::size_t>(m) + 1) row_touch.resize(static_cast<std::size_t>(m) + 1, 0);
+  if (col_moved.size() < static_cast<std::size_t>(n) + 1) col_moved.resize(static_cast<std::size_t>(n) + 1, 0);
+  if (stored_at.size() < static_cast<std::size_t>(n) + 1) stored_at.resize(static_cast<std::size_t>(n) + 1, 0);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;
   best_leaf.path = &best_path;
