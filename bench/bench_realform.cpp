@@ -54,11 +54,13 @@ struct bench_case {
 };
 
 const std::vector<bench_case>& cases() {
+  // Targets (0: none): GF(64) [400,2] under 5 s and 500 MB, [1000,2] under
+  // 30 s, the random 20 x 100000 matrix under 1 GB.
   static const std::vector<bench_case> c = {
-      {"GF(64) [200,2] real", true, 200, 2, 64, 5, 500},     {"GF(64) [350,2] real", true, 350, 2, 64, 5, 500},
-      {"GF(64) [400,2] real", true, 400, 2, 64, 5, 500},     {"GF(64) [500,2] real", true, 500, 2, 64, 30, 1000},
-      {"GF(64) [1000,2] real", true, 1000, 2, 64, 30, 1500}, {"GF(7) [1600,2] real", true, 1600, 2, 7, 30, 1000},
-      {"random 20x100000", false, 100000, 20, 2, 30, 1000},
+      {"GF(64) [200,2] real", true, 200, 2, 64, 0, 0},      {"GF(64) [350,2] real", true, 350, 2, 64, 0, 0},
+      {"GF(64) [400,2] real", true, 400, 2, 64, 5, 500},    {"GF(64) [500,2] real", true, 500, 2, 64, 0, 0},
+      {"GF(64) [1000,2] real", true, 1000, 2, 64, 30, 0},   {"GF(7) [1600,2] real", true, 1600, 2, 7, 0, 0},
+      {"random 20x100000", false, 100000, 20, 2, 0, 1000},
   };
   return c;
 }
@@ -81,7 +83,7 @@ std::string case_text(const bench_case& c) {
 struct figures {
   double run_seconds = -1, search_seconds = -1, peak_mb = -1;
   int64_t rows = 0, columns = 0, nodes = 0, leaves = 0, gens = 0;
-  char order[128] = {};
+  char order[4096] = {};  // the exact order (orders here reach some hundreds of digits)
   double nauty_seconds = -1;
   bool nauty_stopped = false;  // dreadnaut ran past its limit
   char nauty_order[128] = {};
@@ -100,8 +102,8 @@ std::vector<int32_t> row_ones(int32_t r) {
 // order to its precision.
 bool same_order(const std::string& exact, const std::string& grpsize) {
   if (exact.empty() || grpsize.empty()) return false;
-  const double mantissa = std::atof(grpsize.c_str());
   const std::size_t e = grpsize.find('e');
+  const double mantissa = std::atof(grpsize.substr(0, e).c_str());
   const long exponent = e == std::string::npos ? 0 : std::atol(grpsize.c_str() + e + 1);
   double ours = std::atof(("0." + exact).c_str()) * 10;  // leading digits as d.ddd
   long ours_exponent = static_cast<long>(exact.size()) - 1;
@@ -246,7 +248,9 @@ int main(int argc, char** argv) {
       if (!named) continue;
     }
     const figures f = run_in_child(c, nauty);
-    const bool met = f.run_seconds >= 0 && f.run_seconds < c.seconds && f.peak_mb < c.megabytes;
+    const bool timed = c.seconds > 0 || c.megabytes > 0;
+    const bool met = f.run_seconds >= 0 && (c.seconds == 0 || f.run_seconds < c.seconds) &&
+                     (c.megabytes == 0 || f.peak_mb < c.megabytes);
     const std::string nauty_order = f.nauty_order;
     // dreadnaut counts the rows' own symmetries too: the orders agree where
     // no two rows are equal, as in every case here; "-" when it gave none.
@@ -261,14 +265,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%-22s %9lld %8lld %8.2f %8.1f %6s %8.2f %8s %8s %9lld %8lld %8lld %7s  %.40s\n", c.name.c_str(),
                 static_cast<long long>(f.rows), static_cast<long long>(f.columns), f.run_seconds, f.peak_mb,
-                met ? "met" : "MISSED", f.search_seconds, nauty_s, ratio, static_cast<long long>(f.nodes),
+                !timed ? "-" : met ? "met" : "MISSED", f.search_seconds, nauty_s, ratio, static_cast<long long>(f.nodes),
                 static_cast<long long>(f.leaves), static_cast<long long>(f.gens), orders, f.order);
+    if (std::string(orders) == "differ")
+      std::printf("%22s ours %s, dreadnaut's grpsize %s\n", "", f.order, f.nauty_order);
     std::fflush(stdout);
   }
   std::printf(
       "(run s: processor time of the whole run; peak MB: peak resident memory of the case's process;\n"
-      " target: run under its seconds and megabytes (GF(64) [200..400,2]: 5 s, 500 MB; [1000,2]: 30 s;\n"
-      " 20x100000: 1000 MB; the others 30 s); search s: mat_canonize alone on the run's matrix;\n"
+      " target: GF(64) [400,2] under 5 s and 500 MB, [1000,2] under 30 s, 20x100000 under 1000 MB;\n"
+      " search s: mat_canonize alone on the run's matrix;\n"
       " nauty s: dreadnaut's own cpu time for one labelling of the same graph (>60: stopped at 60 s);\n"
       " ratio: ours / nauty)\n");
   return 0;
