@@ -24,20 +24,6 @@ vec normalised(vec v) {
   return v;
 }
 
-// The base-q number of the normalised vector of v: one number per point.
-int point_number(const vec& v, int q) {
-  int number = 0;
-  for (int x : normalised(v)) number = number * q + x;
-  return number;
-}
-
-vec times(const Rows& A, const vec& x) {
-  vec y(x.size(), 0);
-  for (std::size_t r = 0; r < x.size(); ++r)
-    for (std::size_t c = 0; c < x.size(); ++c) y[r] = gf_add[y[r]][gf_mul[A[r][c]][x[c]]];
-  return y;
-}
-
 // The inverse of the matrix whose columns are cols; empty when singular.
 Rows inverse_of_columns(const std::vector<vec>& cols) {
   const std::size_t k = cols.size();
@@ -90,20 +76,30 @@ semilinear_points classify_semilinear_points(const Rows& G, int q) {
 
   semilinear_points out;
   vec reference_labels, reference_image;
+  // Scratch of the charts, kept across them.
+  vec labels(d), image(2 * d), y(k);
+  std::vector<std::pair<int, int>> pairs(d);
   // One chart: the image of every point under T (after sigma, already
   // applied to `moved`), point by point and as a sorted multiset.
   auto chart = [&](const Rows& T, const std::vector<vec>& moved) {
-    vec labels(d);
-    std::vector<std::pair<int, int>> pairs(d);
     for (std::size_t v = 0; v < d; ++v) {
-      labels[v] = point_number(times(T, moved[v]), q);
-      pairs[v] = {labels[v], mult[v]};
+      for (std::size_t r = 0; r < k; ++r) {
+        int sum = 0;
+        for (std::size_t c = 0; c < k; ++c) sum = gf_add[sum][gf_mul[T[r][c]][moved[v][c]]];
+        y[r] = sum;
+      }
+      int scale = 0, number = 0;  // the base-q number of the normalised y
+      for (std::size_t r = 0; r < k; ++r) {
+        if (scale == 0 && y[r] != 0) scale = gf_inv[y[r]];
+        number = number * q + gf_mul[scale][y[r]];
+      }
+      labels[v] = number;
+      pairs[v] = {number, mult[v]};
     }
     std::sort(pairs.begin(), pairs.end());
-    vec image;
-    for (const auto& [point, m] : pairs) {
-      image.push_back(point);
-      image.push_back(m);
+    for (std::size_t v = 0; v < d; ++v) {
+      image[2 * v] = pairs[v].first;
+      image[2 * v + 1] = pairs[v].second;
     }
     if (reference_image.empty()) {
       reference_image = image;
@@ -136,21 +132,24 @@ semilinear_points classify_semilinear_points(const Rows& G, int q) {
     };
     extend();
   };
-  // The diagonal matrix diag(s) times B.
-  auto scaled = [](const Rows& B, const vec& s) {
-    Rows T = B;
-    for (std::size_t i = 0; i < T.size(); ++i)
-      for (int& x : T[i]) x = gf_mul[s[i]][x];
+  // T := the diagonal matrix diag(s) times B.
+  Rows T(k, vec(k));
+  auto scaled = [&](const Rows& B, const vec& s) -> const Rows& {
+    for (std::size_t i = 0; i < k; ++i)
+      for (std::size_t j = 0; j < k; ++j) T[i][j] = gf_mul[s[i]][B[i][j]];
     return T;
   };
   // The frame point of a basis: a further point with no zero coordinate in it.
   auto frame_scaling = [&](const std::vector<vec>& moved, const std::vector<std::size_t>& tuple,
                            const Rows& B, std::size_t j, vec& s) {
     if (std::find(tuple.begin(), tuple.end(), j) != tuple.end()) return false;
-    const vec y = times(B, moved[j]);
-    if (std::any_of(y.begin(), y.end(), [](int x) { return x == 0; })) return false;
     s.resize(k);
-    for (std::size_t i = 0; i < k; ++i) s[i] = gf_inv[y[i]];
+    for (std::size_t r = 0; r < k; ++r) {
+      int sum = 0;
+      for (std::size_t c = 0; c < k; ++c) sum = gf_add[sum][gf_mul[B[r][c]][moved[j][c]]];
+      if (sum == 0) return false;
+      s[r] = gf_inv[sum];
+    }
     return true;
   };
 
