@@ -120,6 +120,13 @@ Rows frobenius_image(const Rows& G, int q, int i) {
   return H;
 }
 
+int field_degree(int q) {
+  const int p = characteristic(q);
+  int m = 0;
+  for (int x = q; x > 1; x /= p) ++m;
+  return m;
+}
+
 Rows random_monomial_image(const Rows& G, int q, int extra, std::mt19937& rng) {
   Rows out = equivalent_copy(G, q, rng);
   const int m = static_cast<int>(G.size());

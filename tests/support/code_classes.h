@@ -16,6 +16,8 @@ namespace kodra_test {
 
 // Every entry x replaced by x^(p^i), p the characteristic of GF(q).
 Rows frobenius_image(const Rows& G, int q, int i);
+// m for q = p^m: the number of automorphisms of GF(q).
+int field_degree(int q);
 
 // equivalent_copy of G (columns permuted and scaled, a random invertible
 // matrix from the left), then `extra` random combinations of its rows
