@@ -475,12 +475,20 @@ TEST_F(StoreTest, StoreFileThatIsTheInputIsFoundBeforeTheReset) {
 
 TEST_F(StoreTest, FailedWriteEndsTheRunWithAMessageNamingTheFile) {
   open_store(1, 1);
+  // A record of about 500 bytes on a full disk: no file may pass 300 bytes
+  // (the death test's own capture of the message is a file too).
+  set_form(std::vector<std::string>(20, std::string(60, '1')));
+  EXPECT_EXIT(TO_STDERR({
+                limit_file_size(300);
+                store();
+              }),
+              ::testing::ExitedWithCode(1),
+              "^ Writing the file RES_DIR0/comp_file0 failed: File too large\n$");
+  // A device in place of a store file is never opened as one.
   fs::remove("RES_DIR0/comp_file0");
   fs::create_symlink("/dev/full", "RES_DIR0/comp_file0");
-  form_store_reopen();
-  set_form({"1"});
-  EXPECT_EXIT(TO_STDERR(store()), ::testing::ExitedWithCode(1),
-              "^ Writing the file RES_DIR0/comp_file0 failed: No space left on device\n$");
+  EXPECT_EXIT(TO_STDERR(form_store_reopen()), ::testing::ExitedWithCode(1),
+              "cannot open store file RES_DIR0/comp_file0: not a regular file");
   fs::remove("RES_DIR0/comp_file0");
   form_store_reopen();
 }
