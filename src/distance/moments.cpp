@@ -138,6 +138,8 @@ void run_exam_experiment() {
 }
 
 void exam_power_experiment() {
+  // Both files are written: neither may be the input.
+  if (output_is_input("RES1", "EXAM") || output_is_input("RES", "EXAM")) return;
   std::string why;
   if (std::FILE* f = open_output_file("RES1", "w", why)) checked_close(f, "RES1");
   weights_files files;

@@ -1,5 +1,6 @@
 #include "equivalence/store.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -179,6 +180,12 @@ void form_store_reopen(store_files& files) {
     // "w+b" empties the file and leaves it open for reading and update; a
     // name that is not a regular file (a FIFO would block the open, a device
     // lose the records) is refused.
+    // The store files are the program's own: one that is a link (symbolic
+    // or hard) would empty the file it shares.
+    struct stat st {};
+    if (::lstat(files.name[fi].c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+      store_file_failure("open", files.name[fi], "a link to another file");
     std::string why;
     files.handle[fi] = open_output_file(files.name[fi], "w+b", why);
     if (!files.handle[fi]) store_file_failure("open", files.name[fi], why);

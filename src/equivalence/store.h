@@ -98,7 +98,9 @@ bool store_clashes_with_output(const std::string& output);
 // The reset every run calls first: every file emptied and reopened for
 // reading and update, then form_store_clear. The overload without files works
 // on form_files (named for every one of the hash_file_count files). A file
-// that cannot be opened ends the run with a console message naming it.
+// that cannot be opened, is no regular file or is a link (symbolic, or a
+// second name of another file, which the reset would empty) ends the run
+// with a console message naming it (status 1).
 void form_store_reopen();
 void form_store_reopen(store_files& files);
 void form_store_reopen_wrapper(store_files& files);

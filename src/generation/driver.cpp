@@ -350,7 +350,9 @@ bool start_generation() {
   // The run's own files, all created before its first line is written: one
   // that cannot be is named and there is no run.
   const std::string names[3] = {header_name, output_base, inf_name};
-  if (run_files_refused(names)) return false;
+  // The store is emptied at the start: never the isoduality check's input.
+  if (run_files_refused(names) || output_is_input(gen_store_path, work_dir + "inp_iso.txt"))
+    return false;
   std::FILE* files[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i) {
     std::string why;

@@ -60,6 +60,9 @@ std::string writing_name;
 
 std::FILE* open_level_output(const std::string& name) {
   writing_name = name;
+  // The store's records and a level's records in one file would overwrite
+  // each other.
+  if (same_file(name, gen_store_path)) write_failed(name, "it is the store file " + gen_store_path);
   return open_checked_output(name, "w");
 }
 
@@ -232,6 +235,8 @@ void level_record_broken(const std::string& file, int32_t serial) {
 }
 
 void copy_level_file(const std::string& from, const std::string& to) {
+  // A copy onto the file itself would empty it before it is read.
+  if (same_file(from, to)) write_failed(to, "it is the file " + from);
   std::FILE* in = open_level_input(from);
   std::FILE* out = open_level_output(to);
   char buffer[65536];
