@@ -346,6 +346,15 @@ std::vector<hostile_case> same_file_cases() {
                .expect = {" The file 8_3_2.5 is the store file RES_DIR/comp_file; nothing is written\n"},
                .absent = {" Constructed codes"}, .launcher = true});
 
+  c.push_back({.what = "weights item 12's RES a link to its input EXAM",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/../EXAM", "? 3 6 3\n100120\n010012\n001201\n");
+                 symlink_to("EXAM", work + "/../RES");
+               },
+               .input = "2\n12\n11\n4\n",
+               .expect = {" The file RES is the input file EXAM; nothing is written\n"},
+               .keep = {"../EXAM"}, .launcher = true});
+
   // Settings files that are not accepted are kept, never written over.
   const auto settings_file = [](const std::string& text) {
     return [text](const std::string& work) { write_file(work + "/../settings", text); };
