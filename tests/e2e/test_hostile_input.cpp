@@ -135,9 +135,11 @@ void no_file_left_beside(const std::string& work) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
-// ---- Failed writes (a full disk, through a file-size limit): one message
-// naming the file, status 1, no line that looks like a complete run ----
-std::vector<hostile_case> full_disk_cases() {
+// ---- Failed writes (a full disk, through a file-size limit, and files that
+// cannot be created): one message naming the file, status 1, no line that
+// looks like a complete run; a file a run cannot create before it begins:
+// the message and no run ----
+std::vector<hostile_case> failed_write_cases() {
   const std::string too_large = " failed: File too large\n";
   std::vector<hostile_case> c;
   // Equivalent matrices, each with its equivalence line (print option 41 of
@@ -193,6 +195,22 @@ std::vector<hostile_case> full_disk_cases() {
                  .expect = {std::string(" Writing the file ") + cut.file},
                  .absent = {" Constructed codes", "==  Elapsed time"}, .status = 1,
                  .more = no_trailer_anywhere, .file_limit = cut.limit, .launcher = true});
+  // Files that cannot be created (a link into a folder that does not exist):
+  // item 6's EXAMr at its first block, the generation's header before its run.
+  c.push_back({.what = "weights item 6's EXAMr cannot be created",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/EXAM", repeated(hamming, 3));
+                 symlink_to("no_such_folder/x", work + "/EXAMr");
+               },
+               .input = "2\n6\n11\n4\n",
+               .expect = {" Writing the file RES_DIR/EXAMr failed: No such file or directory\n"},
+               .absent = {"NUM 2"}, .status = 1, .keep = {"EXAM"}, .launcher = true});
+  c.push_back({.what = "the generation's header cannot be created",
+               .setup = [](const std::string& work) { symlink_to("no_such_folder/x", work + "/../8_3_2.5h"); },
+               .input = "3\n1\n9\n4\n",
+               .expect = {"\n File 8_3_2.5h cannot be opened (No such file or directory); nothing is "
+                          "generated\n"},
+               .absent = {" Constructed codes", "==  Elapsed time"}, .launcher = true});
   c.push_back({.what = "the isoduality check on a full disk",
                .setup = [](const std::string& work) { write_file(work + "/inp_iso.txt", repeated(e8, 30)); },
                .input = "3\n8\n4\n", .expect = {" Writing the file RES_DIR/out_iso.txt"},
@@ -456,7 +474,7 @@ std::vector<hostile_case> cases() {
                "5\nsub\n\n2\nx\n10\n", {"File with name RES_DIR0/sub do not exist"},
                {"END; ALL NONEQU"}, 0, {}});
 
-  for (auto& more_cases : {full_disk_cases(), not_regular_cases(), same_file_cases()})
+  for (auto& more_cases : {failed_write_cases(), not_regular_cases(), same_file_cases()})
     c.insert(c.end(), more_cases.begin(), more_cases.end());
 
   // ---- Outputs that are the input under another name ----
