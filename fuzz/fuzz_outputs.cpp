@@ -44,14 +44,19 @@ struct trap_name {
   std::vector<const char*> targets;  // what a link there may name
 };
 
-// The output names of each program, and the files a link there may name.
+// The output names of each program, and the files a link there may name:
+// the program's input where the output must never be it (an output that is
+// a link to another file is written through, as the user asked), a store
+// file, another output. EXAM_r is the results file while EXAM is the input;
+// x is the name item 5 may give the input, which the random-code items then
+// replace; out is the name item 88 may give the file runs' output.
 const std::vector<trap_name> kEquivalenceTraps = {
     {"RES_DIR0/EXAM_r", {"RES_DIR0/EXAM", "RES_DIR0/comp_file2"}},
-    {"RES_DIR0/out", {"RES_DIR0/EXAM", "RES_DIR0/comp_file0"}},
+    {"RES_DIR0/out", {"RES_DIR0/comp_file0", "RES_DIR0/EXAM_r"}},
     {"RES_DIR0/x", {"RES_DIR0/EXAM"}},
-    {"RES_DIR0/x_r", {"RES_DIR0/EXAM", "RES_DIR0/comp_file5"}},
+    {"RES_DIR0/x_r", {"RES_DIR0/comp_file5"}},
     {"RES_DIR0/comp_file7", {"RES_DIR0/EXAM"}},
-    {"ERRORq.txt", {"RES_DIR0/EXAM"}},
+    {"ERRORq.txt", {}},
 };
 const std::vector<trap_name> kWeightsTraps = {
     {"RES_DIR/EXAM_r", {"RES_DIR/EXAM"}},
@@ -60,7 +65,7 @@ const std::vector<trap_name> kWeightsTraps = {
     // has): folders, FIFOs and devices only.
     {"RES", {}},
     {"RES1", {}},
-    {"ERRORq.txt", {"RES_DIR/EXAM"}},
+    {"ERRORq.txt", {}},
 };
 const std::vector<trap_name> kGenerationTraps = {
     {"settings", {"RES_DIR/EXAM", "RES_DIR/inp_iso.txt"}},
