@@ -5,7 +5,9 @@
 // A run prints "== Start: <local time>" first and "== End: <local time>"
 // after it has closed its files; its first progress line comes 3 s after its
 // start. Before anything is opened for writing it refuses an output or a
-// store file that is the same file as the input (a message, no run), and a
+// store file that is the same file as the input, an output that is a store
+// file, and an output that exists and is not a regular file (a message, no
+// run), and a
 // missing input gets "File with name %s do not exist" and the pause word of
 // the main runs; then nothing has been created or emptied. The output is
 // created anew; one that cannot be created gets a message and no run.

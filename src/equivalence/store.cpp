@@ -1,5 +1,6 @@
 #include "equivalence/store.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -50,8 +51,9 @@ const std::string& current_file_name() {
   return current_name ? *current_name : unknown;
 }
 
-[[noreturn]] void store_file_failure(const char* what, const std::string& name) {
-  std::printf("\n cannot %s store file %s\n", what, name.c_str());
+[[noreturn]] void store_file_failure(const char* what, const std::string& name,
+                                     const std::string& why) {
+  std::printf("\n cannot %s store file %s: %s\n", what, name.c_str(), why.c_str());
   std::fflush(stdout);
   end_program(1);
 }
@@ -175,9 +177,18 @@ void form_store_reopen(store_files& files) {
   for (int32_t i = 0; i < hash_file_count; ++i) {
     const std::size_t fi = static_cast<std::size_t>(i);
     checked_close(files.handle[fi], files.name[fi]);
-    // "w+b" empties the file and leaves it open for reading and update.
-    files.handle[fi] = std::fopen(files.name[fi].c_str(), "w+b");
-    if (!files.handle[fi]) store_file_failure("open", files.name[fi]);
+    // "w+b" empties the file and leaves it open for reading and update; a
+    // name that is not a regular file (a FIFO would block the open, a device
+    // lose the records) is refused.
+    // The store files are the program's own: one that is a link (symbolic
+    // or hard) would empty the file it shares.
+    struct stat st {};
+    if (::lstat(files.name[fi].c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+      store_file_failure("open", files.name[fi], "a link to another file");
+    std::string why;
+    files.handle[fi] = open_output_file(files.name[fi], "w+b", why);
+    if (!files.handle[fi]) store_file_failure("open", files.name[fi], why);
   }
   form_store_clear();
 }
@@ -201,6 +212,19 @@ bool store_clashes_with_input(const std::string& input) {
   name_form_files();
   for (int32_t i = 0; i < hash_file_count; ++i)
     if (output_is_input(form_files.name[static_cast<std::size_t>(i)], input)) return true;
+  return false;
+}
+
+bool store_clashes_with_output(const std::string& output) {
+  name_form_files();
+  const std::filesystem::path named = std::filesystem::path(output).lexically_normal();
+  for (const std::string& store : form_files.name) {
+    if (!same_file(store, output) && std::filesystem::path(store).lexically_normal() != named)
+      continue;
+    std::printf(" The file %s is the store file %s; nothing is written\n", output.c_str(),
+                store.c_str());
+    return true;
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "canon/canonmem.h"
 #include "canon/invariant_order.h"
 #include "canon/refine.h"
+#include "core/checked_write.h"
 #include "core/clock.h"
 #include "core/field.h"
 #include "core/report.h"
@@ -288,7 +289,10 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
   }
   if (flag == 1) {
     flag = store_canonical_form(gen_store_file, 3);
-    if (flag == 1 && gen_output != nullptr) write_generated_code(gen_output, gen_code);
+    if (flag == 1 && gen_output != nullptr) {
+      write_generated_code(gen_output, gen_code);
+      check_write_error(gen_output, output_base);
+    }
   }
   write_candidate_record(file, flag, level, v, t, q, kind);
   return 0;

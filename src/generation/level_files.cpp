@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/checked_write.h"
 #include "core/field.h"
+#include "core/file_checks.h"
 #include "core/report.h"
 #include "equivalence/store.h"
 #include "generation/settings.h"
@@ -50,13 +52,29 @@ bool any_nonzero(int from, int to) {
   return false;
 }
 
-std::FILE* open_level_file(const std::string& name, const char* mode) {
-  std::FILE* f = std::fopen(name.c_str(), mode);
-  if (f == nullptr) std::printf("\n File %s cannot be opened\n", name.c_str());
-  return f;
-}
+// The level file being written: one at a time (sol.1 while level 1 is
+// seeded, sol.(L + 1) while a parent of level L is expanded, the copy).
+std::string writing_name;
 
 }  // namespace
+
+std::FILE* open_level_output(const std::string& name) {
+  writing_name = name;
+  // The store's records and a level's records in one file would overwrite
+  // each other.
+  if (same_file(name, gen_store_path)) write_failed(name, "it is the store file " + gen_store_path);
+  return open_checked_output(name, "w");
+}
+
+void check_level_output(std::FILE* file) { check_write_error(file, writing_name); }
+
+std::FILE* open_level_input(const std::string& name) {
+  std::FILE* f = open_readable_file(name);
+  if (f != nullptr) return f;
+  std::printf(" Reading the file %s failed: not a regular readable file\n", name.c_str());
+  std::fflush(stdout);
+  end_program(1);
+}
 
 void write_candidate_record(std::FILE* file, int flag, int level, int /*v*/, int t, int q,
                             int kind) {
@@ -82,6 +100,8 @@ void write_candidate_record(std::FILE* file, int flag, int level, int /*v*/, int
     for (int i = 0; i < t; ++i)
       for (int w = 0; w < q; ++w) std::fprintf(file, "%d ", sibling_counts[i][w]);
   }
+  // A full disk stops the run at the record it lost.
+  check_level_output(file);
   if (flag == 1) level_counts[level][1] += 1;
   level_counts[level][2] += 1;
   level_counts[level][0] += 1;
@@ -95,6 +115,8 @@ void write_generated_vector(int zeros, std::FILE* file, int b, int count, int32_
   std::fprintf(file, " %d ", zeros);
   for (int v = b + 1; v <= count; ++v) spread[v] = 0;
   for (int v = 1; v <= count; ++v) std::fprintf(file, "%d ", spread[v]);
+  // The splits of one weight may be very many: a lost record stops them.
+  check_level_output(file);
 }
 
 void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_t& serial) {
@@ -119,7 +141,7 @@ void enumerate_level1_splits(int zeros, std::FILE* file, int b, int depth, int c
   }
 }
 
-bool seed_level1() {
+void seed_level1() {
   const int q = gen_code.q;
   const int N = gen_code.N;
   const int K = gen_code.K;
@@ -135,8 +157,7 @@ bool seed_level1() {
   form_store_reopen(gen_store_file);
 
   const std::string sol = level_file_name("sol", 1);
-  std::FILE* f = open_level_file(sol, "w");
-  if (f == nullptr) return false;
+  std::FILE* f = open_level_output(sol);
   for (int w = std::max(gen_code.d, 1); w <= N - K + 1; ++w) {
     if (gen_settings.WEIGHT[w] != 1) continue;
     const int ones = w - 1;  // the unit column carries the last 1 of the row
@@ -148,12 +169,13 @@ bool seed_level1() {
     std::fprintf(f, "? %d 1  %d  1\n", q, seed_serial);
     std::fprintf(f, " %d %d ", zeros, ones);
     for (int v = 2; v < q; ++v) std::fprintf(f, "0 ");
+    check_level_output(f);
     if (q > 2) enumerate_level1_splits(zeros, f, ones, 1, q - 1, seed_serial);
   }
   gen_code.n = N - K + 1;
   for (int i = 1; i <= K; ++i) gen_code[i][N - K + i] = 1;
-  std::fclose(f);
-  return copy_level_file(sol, level_file_name("real_sol", 1));
+  checked_close(f, sol);
+  copy_level_file(sol, level_file_name("real_sol", 1));
 }
 
 void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
@@ -212,22 +234,22 @@ void level_record_broken(const std::string& file, int32_t serial) {
   KODRA_FAIL(kUnit, "level record fits the run");
 }
 
-bool copy_level_file(const std::string& from, const std::string& to) {
-  std::FILE* in = open_level_file(from, "rb");
-  if (in == nullptr) return false;
-  std::FILE* out = open_level_file(to, "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
+void copy_level_file(const std::string& from, const std::string& to) {
+  // A copy onto the file itself would empty it before it is read.
+  if (same_file(from, to)) write_failed(to, "it is the file " + from);
+  std::FILE* in = open_level_input(from);
+  std::FILE* out = open_level_output(to);
   char buffer[65536];
   std::size_t got = 0;
-  bool ok = true;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, got, out) != got) ok = false;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) checked_write(out, buffer, got, to);
+  const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  if (read_failed) {
+    std::printf(" Reading the file %s failed\n", from.c_str());
+    std::fflush(stdout);
+    end_program(1);
+  }
+  checked_close(out, to);
 }
 
 }  // namespace kodra

@@ -14,6 +14,7 @@
 
 #include "equivalence/store.h"
 #include "generation/tamsa.h"
+#include "support/death_output.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -83,7 +84,7 @@ std::string expected_seed(int N, int K, int d, int q, const std::vector<int>& al
 
 TEST_F(level_files_test, ternary_seed_has_the_serials_and_bodies_of_the_worked_case) {
   prepare(8, 3, 3, 3, {3, 4, 5, 6});  // N - K = 5
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   const std::string sol = read_file("RES_DIR/sol.1");
   // w = 3: accepted 3 2 0 with serial 1, then 3 1 1 and 3 0 2; w = 4 starts at 4.
   const std::string head =
@@ -99,7 +100,7 @@ TEST_F(level_files_test, ternary_seed_has_the_serials_and_bodies_of_the_worked_c
 
 TEST_F(level_files_test, quaternary_seed_follows_the_stated_composition_order) {
   prepare(9, 2, 2, 4, {2, 3, 5, 8});  // N - K = 7: weights 2..8 fit
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), expected_seed(9, 2, 2, 4, {2, 3, 5, 8}));
 }
 
@@ -109,7 +110,7 @@ TEST_F(level_files_test, larger_fields_write_every_composition_once) {
     level_counts = {};
     gen_settings = gen_settings_record{};
     prepare(6, 2, 5, q, {5});  // one weight: ones = 4, zeros = 0
-    ASSERT_TRUE(seed_level1());
+    seed_level1();
     std::FILE* f = std::fopen("RES_DIR/sol.1", "r");
     ASSERT_NE(f, nullptr);
     std::set<std::vector<int>> seen;
@@ -141,7 +142,7 @@ TEST_F(level_files_test, larger_fields_write_every_composition_once) {
 TEST_F(level_files_test, binary_seed_and_the_run_fields) {
   prepare(7, 4, 3, 2, {3, 4, 5, 6, 7});
   gen_code[2][5] = 9;
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), " \n? 2 1  1  1\n 1 2  \n? 2 1  2  1\n 0 3 ");
   EXPECT_EQ(gen_code.n, 4);
   for (int i = 0; i <= 4; ++i)
@@ -153,7 +154,7 @@ TEST_F(level_files_test, binary_seed_and_the_run_fields) {
 
 TEST_F(level_files_test, no_allowed_weight_gives_empty_level_files) {
   prepare(7, 4, 3, 3, {1, 2, 5});
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), "");
   EXPECT_TRUE(std::filesystem::exists("RES_DIR/real_sol.1"));
 }
@@ -298,13 +299,32 @@ TEST_F(level_files_test, copy_is_byte_for_byte) {
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7) % 251);
   write_file("RES_DIR/sol.5", bytes);
-  ASSERT_TRUE(copy_level_file("RES_DIR/sol.5", "RES_DIR/real_sol.5"));
+  copy_level_file("RES_DIR/sol.5", "RES_DIR/real_sol.5");
   EXPECT_EQ(read_file("RES_DIR/real_sol.5"), bytes);
-  EXPECT_FALSE(copy_level_file("RES_DIR/missing", "RES_DIR/x"));
   EXPECT_EQ(level_file_name("real_sol", 12), "RES_DIR/real_sol.12");
 }
 
 using level_files_death_test = level_files_test;
+
+// A run whose level file cannot be read or copied is incomplete: it ends,
+// naming the file, and the copy is never left looking whole.
+TEST_F(level_files_death_test, a_copy_that_fails_ends_the_run_naming_the_file) {
+  write_file("RES_DIR/sol.5", "? 2 1  1  1\n 3 1 ");
+  std::filesystem::create_directory("RES_DIR/real_sol.5");
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"RES_DIR/missing", "RES_DIR/x", "Reading the file RES_DIR/missing failed"},
+      {"RES_DIR/sol.5", "RES_DIR/real_sol.5",
+       "Writing the file RES_DIR/real_sol.5 failed: not a regular file"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(TO_STDERR(copy_level_file(c.from, c.to)), testing::ExitedWithCode(1), c.message)
+        << c.from;
+  EXPECT_FALSE(file_exists("RES_DIR/x"));
+}
 
 TEST_F(level_files_death_test, record_shapes_past_the_tables_end_the_run) {
   int32_t cols = 0, rows = 0, serial = 0, flag = 0;

@@ -25,6 +25,18 @@ run_result run_binary_limited(const std::string& program, const std::string& dir
                               const std::string& input, uint64_t address_space_bytes,
                               double timeout_seconds = 300.0);
 
+// As run_binary, with no file of the child growing past `file_bytes`
+// (setrlimit RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with
+// EFBIG, as writes fail on a full disk. The child's standard output and
+// error go through pipes then, which the limit leaves alone.
+run_result run_binary_file_limited(const std::string& program, const std::string& dir,
+                                   const std::string& input, uint64_t file_bytes,
+                                   double timeout_seconds = 300.0);
+
+// The same limit for the calling process (a death test's child): every
+// write that would make a file longer than `bytes` fails with EFBIG.
+void limit_file_size(uint64_t bytes);
+
 // A fresh folder under the system's temporary folder; removed by the caller
 // with remove_tree.
 std::string make_temp_dir();
