@@ -194,12 +194,10 @@ void copy_generated_without_zero_columns() {
   copy_table_to_gen_matrix(gen_code, gen_code.k, gen_code.n - z, gen_code.q, z + 1);
 }
 
-void prepare_generated_words(uint64_t limit) {
+bool prepare_generated_words(uint64_t limit) {
   const uint64_t size = saturating_power(gen_code.q, gen_code.k);
-  if (size < limit)
-    prepare_generated_by_generating_set(size);
-  else
-    prepare_generated_by_infoset_words();
+  if (size < limit) return prepare_generated_by_generating_set(size);
+  return prepare_generated_by_infoset_words();
 }
 
 int canon_last_point_in_class() {
@@ -270,7 +268,9 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
     // may enter the values.
     invt.addinp = 0;
   }
-  prepare_generated_words(500 * static_cast<uint64_t>(q));
+  // Going on after a refusal would test the matrix of an earlier candidate.
+  if (!prepare_generated_words(500 * static_cast<uint64_t>(q)))
+    KODRA_FAIL(kUnit, "prepare_generated_words(500*q)");
   if (class_mode != 1) invt.newcol = mat.n;
 
   // The main-value test needs values on the columns (invt_on = 1); without

@@ -56,12 +56,15 @@ void copy_second_table_to_code();
 void copy_generated_without_zero_columns();
 
 // Word sources on gen_matrix; both end with build_code_incidence and
-// mat.k := mat.m. `size` is the number of codewords (not used).
-void prepare_generated_by_generating_set(uint64_t size);
-void prepare_generated_by_infoset_words();
+// mat.k := mat.m. `size` is the number of codewords (not used). false, after
+// the word source's message, when nothing was built (too many codewords to
+// list, or an incidence matrix past its memory bound).
+bool prepare_generated_by_generating_set(uint64_t size);
+bool prepare_generated_by_infoset_words();
 // The choice of test_candidate and the isoduality check: all codewords when
-// q^k (saturating) is below `limit`, information sets otherwise.
-void prepare_generated_words(uint64_t limit);
+// q^k (saturating) is below `limit`, information sets otherwise; false when
+// nothing was built.
+bool prepare_generated_words(uint64_t limit);
 
 // The canonically last column of mat whose value is mainval (invt_on = 1),
 // else the canonically last column.

@@ -13,16 +13,27 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace kodra {
 
 namespace {
 
-// The child's address space is limited to `address_space_bytes` when it is
-// not 0.
+// Bounds of the child, each 0 for none.
+struct child_limits {
+  uint64_t address_space = 0;
+  uint64_t resident_under_sanitizer = 0;  // through the sanitizer's hard RSS limit
+  uint64_t file_size = 0;
+};
+
+bool set_limit(int resource, uint64_t bytes) {
+  const rlimit limit{bytes, bytes};
+  return setrlimit(resource, &limit) == 0;
+}
+
 run_result run_child(const std::string& program, const std::string& dir, const std::string& input,
-                     double timeout_seconds, uint64_t address_space_bytes) {
+                     double timeout_seconds, const child_limits& limits) {
   // Standard input and both outputs go through files in the folder's parent
   // temporary area, so a large output never blocks the child on a pipe.
   const temp_dir io;
@@ -39,9 +50,13 @@ run_result run_child(const std::string& program, const std::string& dir, const s
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    if (address_space_bytes != 0) {
-      const rlimit limit{address_space_bytes, address_space_bytes};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    if (limits.address_space != 0 && !set_limit(RLIMIT_AS, limits.address_space)) _exit(127);
+    if (limits.file_size != 0 && !set_limit(RLIMIT_FSIZE, limits.file_size)) _exit(127);
+    if (limits.resident_under_sanitizer != 0) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string merged = std::string(options ? options : "") + (options ? ":" : "") +
+                                 "hard_rss_limit_mb=" + std::to_string(limits.resident_under_sanitizer >> 20);
+      if (setenv("ASAN_OPTIONS", merged.c_str(), 1) != 0) _exit(127);
     }
     dup2(in, 0);
     dup2(out, 1);
@@ -75,13 +90,24 @@ run_result run_child(const std::string& program, const std::string& dir, const s
 
 run_result run_binary(const std::string& program, const std::string& dir,
                       const std::string& input, double timeout_seconds) {
-  return run_child(program, dir, input, timeout_seconds, 0);
+  return run_child(program, dir, input, timeout_seconds, child_limits{});
 }
 
 run_result run_binary_limited(const std::string& program, const std::string& dir,
                               const std::string& input, uint64_t address_space_bytes,
                               double timeout_seconds) {
-  return run_child(program, dir, input, timeout_seconds, address_space_bytes);
+  child_limits limits;
+  limits.address_space = address_space_bytes;
+  return run_child(program, dir, input, timeout_seconds, limits);
+}
+
+run_result run_binary_bounded(const std::string& program, const std::string& dir,
+                              const std::string& input, uint64_t memory_bytes, uint64_t file_bytes,
+                              double timeout_seconds) {
+  child_limits limits;
+  (kAddressSanitizer ? limits.resident_under_sanitizer : limits.address_space) = memory_bytes;
+  limits.file_size = file_bytes;
+  return run_child(program, dir, input, timeout_seconds, limits);
 }
 
 std::string make_temp_dir() {
