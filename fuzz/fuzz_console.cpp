@@ -214,20 +214,20 @@ KODRA_WRAP_WRITER(_ZN5kodra22gen_random_quasicyclicERKNSt7__cxx1112basic_stringI
 
 // A generation run within the bounds, else a message and no run. An input
 // asking for run after run (one asked for 177 in a row, 5 s) gets kGenRuns.
-extern "C" void __real__ZN5kodra16start_generationEv();
-extern "C" void __wrap__ZN5kodra16start_generationEv() {
+extern "C" bool __real__ZN5kodra16start_generationEv();
+extern "C" bool __wrap__ZN5kodra16start_generationEv() {
   using namespace kodra;
   if (gen_code.N > kGenLength || gen_code.K > kGenDim || gen_code.q > kGenField) {
     std::printf(" Sizes N = %d, K = %d, q = %d for this run: at most %d, %d, %d; nothing generated\n",
                 gen_code.N, gen_code.K, gen_code.q, kGenLength, kGenDim, kGenField);
-    return;
+    return false;
   }
   if (gen_runs_left == 0) {
     std::printf(" At most %d generation runs in one input; nothing generated\n", kGenRuns);
-    return;
+    return false;
   }
   --gen_runs_left;
-  __real__ZN5kodra16start_generationEv();
+  return __real__ZN5kodra16start_generationEv();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -33,6 +33,19 @@ namespace kodra {
 int test_candidate(int last, int q, int v, int t, int r, std::FILE* file, int level, int PUTN1,
                    int kind);
 
+// Whether every candidate of the run in gen_code (dimension up to K, at
+// most N points over GF(q)) fits the memory bound of its incidence matrix,
+// whatever words its word source selects: the estimate of the
+// real-automorphism form for N points and the most words a source can
+// select, each of weight N - K + 1 (the fewer of the (q^K - 1)/(q - 1)
+// classes of codewords and the classes of vectors of weight 1..N - K + 1),
+// within kIncidenceMaxBytes. Otherwise the console gets "\n A candidate
+// [%d,%d] over GF(%d) may select up to %s%llu codewords, and its incidence
+// matrix would then need %s%llu MiB, more than the %llu MiB allowed; the run
+// is refused\n" (N, K, q, "at least " before a number that does not fit
+// into 64 bits) and false.
+bool candidates_fit_memory();
+
 // Column classes of the candidate in gen_code (k rows, A = columns 1..N - K,
 // the unit columns after it): one class per projective point of the non-zero
 // columns of A, in order of first appearance; class_reps column c holds its

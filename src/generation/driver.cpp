@@ -319,8 +319,10 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
   std::fclose(parents);
 }
 
-void start_generation() {
+bool start_generation() {
   gen_settings_record& s = gen_settings;
+  // The bounds are checked before any file of the run is touched.
+  if (!level1_fits() || !candidates_fit_memory()) return false;
   set_weight_restriction_flag();
   for (auto& row : inf_table) row.fill(0);
   for (int i = 1; i <= gen_code.K && i <= GEN_ROWS; ++i) res_counts[static_cast<std::size_t>(i)] = 0;
@@ -352,7 +354,7 @@ void start_generation() {
     if (gen_header) std::fclose(gen_header);
     gen_header = nullptr;
     restore_store(saved_store);
-    return;
+    return false;
   }
   write_gen_header(gen_header);
   write_gen_header(gen_output);
@@ -370,6 +372,7 @@ void start_generation() {
   // labelling (an isoduality check, a run of the equivalence program).
   invt.addinp = 0;
   restore_store(saved_store);
+  return true;
 }
 
 }  // namespace kodra

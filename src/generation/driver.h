@@ -31,9 +31,12 @@ extern int32_t sibling_last_row;
 // mode also sets DD := 1 and every PROPORTIONAL := 320), seeds level 1,
 // expands the levels, writes the trailers and the table file. Clears
 // invt.addinp at the end, so no later labelling is coloured by the last
-// candidate. An output file that cannot be created: a console message and
-// no run.
-void start_generation();
+// candidate. false, with a console message and no file touched, when the
+// run is refused (its first level would pass kLevelFileMaxBytes, or its
+// candidates could pass the memory bound of their incidence matrices:
+// level1_fits, candidates_fit_memory), and when the output file cannot be
+// created; true after a run.
+bool start_generation();
 
 // Expands every accepted record of real_sol.L, depth first; returns at once
 // when L = K.
