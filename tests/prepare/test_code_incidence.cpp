@@ -388,9 +388,10 @@ TEST(CodeIncidence, MemoryEstimateFollowsTheLayouts) {
     EXPECT_LE(bytes, entries + entries / 8 + 4096 * (c.rows + c.columns) + 64 * static_cast<uint64_t>(c.q) *
                                                                            static_cast<uint64_t>(weights));
   }
-  // The two codes of the size pass the bound; GF(64) [450,2] with
-  // the same points fits it.
+  // The real form of a GF(64) [500,2] code passes the bound (with its 52
+  // words, and with two); a [450,2] code of two words fits it.
   EXPECT_GT(incidence_memory_bytes(64, 500, 52, 52 * 492, 1), kIncidenceMaxBytes);
+  EXPECT_GT(incidence_memory_bytes(64, 500, 2, 2 * 492, 1), kIncidenceMaxBytes);
   EXPECT_LT(incidence_memory_bytes(64, 450, 2, 2 * 443, 1), kIncidenceMaxBytes);
   // It grows with the words and the length across the size from which the
   // refinement builds no bit matrices (2^28 entries: 68 * 3947580 below it).
