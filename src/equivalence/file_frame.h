@@ -61,7 +61,8 @@ bool block_field_known(const block_reader& blocks);
 // message: a field without tables (the record then still holds the block
 // before) and an entry outside 0..q-1. True when the block may be
 // processed; a refused block is counted in no number. The runs that build an
-// incidence matrix check its size as well (code_incidence_fits).
+// incidence matrix check its size as well (code_incidence_fits, and
+// code_incidence_memory_fits in the word sources).
 bool code_block_readable(const block_reader& blocks, const qmat& code);
 
 // After each written object: what was written reaches the file (a failed

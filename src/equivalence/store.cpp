@@ -391,8 +391,9 @@ int store_canonical_form(store_files& files, int mode) {
   imat_init(bitpos, 1, n + 64, 2);
   if (bitpos.marker == 3) bitpos_init();
 
-  // Pack each canonical row, mix it into the hash and keep its bytes.
-  qmat_init(canon_row_bytes, m, n + 8, 2);
+  // Pack each canonical row, mix it into the hash and keep its bytes (8 per
+  // word: the rows need no more columns than that).
+  qmat_init(canon_row_bytes, m, 8 * words, 2);
   const uint64_t cert = canon_cert;
   std::vector<uint64_t> packed;
   checked_assign(packed, static_cast<uint64_t>(words) + 1, uint64_t{0}, "NULL==r");

@@ -33,6 +33,19 @@ namespace kodra {
 int test_candidate(int last, int q, int v, int t, int r, std::FILE* file, int level, int PUTN1,
                    int kind);
 
+// Whether every candidate of the run in gen_code (dimension up to K, at
+// most N points over GF(q)) fits the memory bound of its incidence matrix,
+// whatever words its word source selects: the estimate of the
+// real-automorphism form for N points and the most words a source can
+// select, each of weight N - K + 1 (the fewer of the (q^K - 1)/(q - 1)
+// classes of codewords and the classes of vectors of weight 1..N - K + 1),
+// within kIncidenceMaxBytes. Otherwise the console gets "\n A candidate
+// [%d,%d] over GF(%d) may select up to %s%llu codewords, and its incidence
+// matrix would then need %s%llu MiB, more than the %llu MiB allowed; the run
+// is refused\n" (N, K, q, "at least " before a number that does not fit
+// into 64 bits) and false.
+bool candidates_fit_memory();
+
 // Column classes of the candidate in gen_code (k rows, A = columns 1..N - K,
 // the unit columns after it): one class per projective point of the non-zero
 // columns of A, in order of first appearance; class_reps column c holds its
@@ -56,12 +69,15 @@ void copy_second_table_to_code();
 void copy_generated_without_zero_columns();
 
 // Word sources on gen_matrix; both end with build_code_incidence and
-// mat.k := mat.m. `size` is the number of codewords (not used).
-void prepare_generated_by_generating_set(uint64_t size);
-void prepare_generated_by_infoset_words();
+// mat.k := mat.m. `size` is the number of codewords (not used). false, after
+// the word source's message, when nothing was built (too many codewords to
+// list, or an incidence matrix past its memory bound).
+bool prepare_generated_by_generating_set(uint64_t size);
+bool prepare_generated_by_infoset_words();
 // The choice of test_candidate and the isoduality check: all codewords when
-// q^k (saturating) is below `limit`, information sets otherwise.
-void prepare_generated_words(uint64_t limit);
+// q^k (saturating) is below `limit`, information sets otherwise; false when
+// nothing was built.
+bool prepare_generated_words(uint64_t limit);
 
 // The canonically last column of mat whose value is mainval (invt_on = 1),
 // else the canonically last column.

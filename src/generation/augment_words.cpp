@@ -43,10 +43,12 @@ void select_every_saved_word(const qmat& code) {
 
 }  // namespace
 
-void prepare_generated_by_generating_set(uint64_t /*size*/) { prepare_by_generating_set(gen_matrix); }
+bool prepare_generated_by_generating_set(uint64_t /*size*/) {
+  return prepare_by_generating_set(gen_matrix) >= 0;
+}
 
-void prepare_generated_by_infoset_words() {
-  prepare_by_infoset_words(gen_matrix, basis_bytes, basis_words);
+bool prepare_generated_by_infoset_words() {
+  return prepare_by_infoset_words(gen_matrix, basis_bytes, basis_words);
 }
 
 void release_generation_matrices() {

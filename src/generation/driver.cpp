@@ -329,6 +329,8 @@ bool run_files_refused(const std::string (&names)[3]) {
 
 bool start_generation() {
   gen_settings_record& s = gen_settings;
+  // The bounds are checked before any file of the run is touched.
+  if (!level1_fits() || !candidates_fit_memory()) return false;
   set_weight_restriction_flag();
   for (auto& row : inf_table) row.fill(0);
   for (int i = 1; i <= gen_code.K && i <= GEN_ROWS; ++i) res_counts[static_cast<std::size_t>(i)] = 0;

@@ -47,9 +47,11 @@ void load_dual_into_gen_matrix() {
   gen_matrix.extra = gen_dual.extra;
 }
 
-// The canonical form of gen_matrix's code looked up in the store: 1 new, 0 seen.
+// The canonical form of gen_matrix's code looked up in the store: 1 new, 0
+// seen, -1 when its incidence matrix is not built (the word source said
+// why).
 int store_form_of_gen_matrix() {
-  prepare_generated_words(100 * 2);
+  if (!prepare_generated_words(100 * 2)) return -1;
   mat_canonize(invt_on);
   return store_canonical_form(gen_store_file, 3);
 }
@@ -176,10 +178,12 @@ void check_isoduality(int kind) {
       std::printf("\n Code %d of %s is not checked: %s\n", block, in_path.c_str(), why);
       continue;
     }
-    store_form_of_gen_matrix();
+    gen_matrix.number = block;  // the code's name in a word source's message
+    if (store_form_of_gen_matrix() < 0) continue;
     qmat_dual(gen_dual, gen_matrix);
     load_dual_into_gen_matrix();
     const int v = store_form_of_gen_matrix();
+    if (v < 0) continue;
     if (kind == 3 || v == 0) {
       ++count;
       if (kind != 2) append_qmat_binary(out_path, gen_matrix, gen_matrix.k, kind == 3 ? v : 0, count);

@@ -5,6 +5,7 @@
 #include "core/checked_write.h"
 #include "core/field.h"
 #include "core/file_checks.h"
+#include "core/init.h"
 #include "core/report.h"
 #include "equivalence/store.h"
 #include "generation/settings.h"
@@ -139,6 +140,79 @@ void enumerate_level1_splits(int zeros, std::FILE* file, int b, int depth, int c
       if (any_nonzero(2, depth + 1)) write_generated_vector(zeros, file, depth + 1, count, serial);
     }
   }
+}
+
+namespace {
+
+uint64_t decimal_width(uint64_t v) {
+  uint64_t width = 1;
+  for (; v >= 10; v /= 10) ++width;
+  return width;
+}
+
+// The characters of the decimal forms of 1..count.
+uint64_t serial_digits(uint64_t count) {
+  uint64_t sum = 0;
+  uint64_t low = 1;
+  for (uint64_t width = 1; low <= count; ++width) {
+    const uint64_t high = low > UINT64_MAX / 10 ? UINT64_MAX : 10 * low - 1;
+    sum = add_saturating(sum, mul_saturating(std::min(count, high) - low + 1, width));
+    if (high >= count) break;
+    low = high + 1;
+  }
+  return sum;
+}
+
+// "at least " before a count that does not fit into 64 bits.
+const char* at_least(uint64_t v) { return v == UINT64_MAX ? "at least " : ""; }
+
+}  // namespace
+
+level1_size level1_file_size() {
+  const int q = gen_code.q;
+  const int columns = gen_code.N - gen_code.K;
+  const uint64_t dq = decimal_width(static_cast<uint64_t>(std::max(q, 0)));
+  level1_size z;
+  uint64_t bytes = 0;  // all but the serials
+  for (int w = std::max(gen_code.d, 1); w <= columns + 1 && w < GEN_COLS; ++w) {
+    if (gen_settings.WEIGHT[static_cast<std::size_t>(w)] != 1) continue;
+    const int ones = w - 1;
+    const uint64_t dz = decimal_width(static_cast<uint64_t>(columns - ones));
+    const uint64_t d_ones = decimal_width(static_cast<uint64_t>(ones));
+    // " \n", "? q 1  serial  1\n", " zeros ones ", "0 " for the values 2..q - 1.
+    z.records = add_saturating(z.records, 1);
+    bytes = add_saturating(bytes, 15 + dq + dz + d_ones + 2 * static_cast<uint64_t>(std::max(q - 2, 0)));
+    if (q <= 2) continue;
+    // The compositions of `ones` into p = q - 1 parts but (ones, 0, ..., 0),
+    // each "\n", "? q 1  serial  0\n", " zeros ", and "count " per value.
+    const int p = q - 1;
+    const uint64_t all = binomial_saturating(ones + p - 1, p - 1);
+    const uint64_t splits = all == UINT64_MAX ? all : all - 1;
+    z.records = add_saturating(z.records, splits);
+    bytes = add_saturating(bytes, mul_saturating(splits, 13 + dq + dz + static_cast<uint64_t>(p)));
+    // A value equals s in C(ones - s + p - 2, p - 2) of the compositions.
+    uint64_t digits = 0;
+    for (int v = 0; v <= ones; ++v)
+      digits = add_saturating(digits, mul_saturating(decimal_width(static_cast<uint64_t>(v)),
+                                                     binomial_saturating(ones - v + p - 2, p - 2)));
+    digits = mul_saturating(digits, static_cast<uint64_t>(p));
+    if (digits != UINT64_MAX) digits -= d_ones + static_cast<uint64_t>(p - 1);
+    bytes = add_saturating(bytes, digits);
+  }
+  z.bytes = add_saturating(bytes, serial_digits(z.records));
+  return z;
+}
+
+bool level1_fits() {
+  const level1_size z = level1_file_size();
+  if (z.bytes <= kLevelFileMaxBytes) return true;
+  const uint64_t mib = add_saturating(z.bytes, (uint64_t{1} << 20) - 1) >> 20;
+  std::printf("\n The first level of this run has %s%llu records: %s would take %s%llu MiB, more than "
+              "the %llu MiB allowed; the run is refused\n",
+              at_least(z.records), static_cast<unsigned long long>(z.records),
+              level_file_name("sol", 1).c_str(), at_least(z.bytes), static_cast<unsigned long long>(mib),
+              static_cast<unsigned long long>(kLevelFileMaxBytes >> 20));
+  return false;
 }
 
 void seed_level1() {

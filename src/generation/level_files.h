@@ -46,6 +46,31 @@ void write_candidate_record(std::FILE* file, int flag, int level, int v, int t, 
 // program with a message naming it (checked_write.h).
 void seed_level1();
 
+// The largest level-1 file a run writes (sol.1, and real_sol.1 beside it):
+// past it the run is refused before anything is written, rather than
+// filling the disk.
+constexpr uint64_t kLevelFileMaxBytes = uint64_t{1} << 30;
+
+// What seed_level1 writes for gen_code's q, N, K, d and gen_settings.WEIGHT:
+// the number of level-1 records (for every allowed weight w the accepted row
+// and, q > 2, every other composition of its w - 1 non-zero entries into
+// the q - 1 non-zero values: C(w + q - 3, q - 2) records in all) and the
+// bytes of sol.1, both counted exactly, or the largest u64 when they do not
+// fit into 64 bits.
+struct level1_size {
+  uint64_t records = 0;
+  uint64_t bytes = 0;
+};
+level1_size level1_file_size();
+
+// true when sol.1 stays within kLevelFileMaxBytes; otherwise the console
+// gets "\n The first level of this run has %s%llu records: %s would take
+// %s%llu MiB, more than the %llu MiB allowed; the run is refused\n" (the
+// count, the path of sol.1, its MiB rounded up, each number preceded by
+// "at least " when it does not fit into 64 bits) and the caller writes
+// nothing.
+bool level1_fits();
+
 // The flag-0 level-1 records of one weight: every composition
 // (s_1, ..., s_count) of b with s_2 + ... + s_count > 0, in the order of the
 // recursion (q = 3: (b-1, 1), (b-2, 2), ..., (0, b)). `serial` is advanced

@@ -10,6 +10,7 @@
 
 #include "core/field.h"
 #include "core/infset.h"
+#include "core/init.h"
 #include "core/report.h"
 #include "core/shared_state.h"
 #include "prepare/incidence.h"
@@ -123,8 +124,7 @@ void lay_binary_rows(const std::vector<int32_t>& rows, int32_t n) {
   tr_flag = 0;
   invt.n = n;
   clear_values(n);
-  const int32_t M = std::max(codeword_store.m, 0);
-  qmat_init(mat, M, n, 2);
+  qmat_init(mat, static_cast<int32_t>(rows.size()), n, 2);
   mat.m = 0;
   std::vector<uint8_t> word(static_cast<std::size_t>(n) + 1);
   for (int32_t r : rows) {
@@ -146,7 +146,7 @@ void real_word_pass(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t unit = 2 * (q - 1);
   invt.n = unit * n;
   clear_values(unit * n);
-  qmat_init(dmatq, std::max(codeword_store.m, 0), n, q);
+  qmat_init(dmatq, static_cast<int32_t>(rows.size()), n, q);
   int32_t k = 0;
   for (int32_t r : rows) {
     const int32_t cv = packed_class_value(r);
@@ -179,9 +179,7 @@ int64_t incidence_columns(int q, int n, int64_t S, int real) {
   if (charq[q] == q) return 2 * (q - 1) * units;
   // The extension layout with the words as units has a tie column per power
   // of the characteristic after them.
-  int64_t ties = 0;
-  if (!words_on_rows && charq[q] >= 2)
-    for (int64_t t = 1; t < q; t *= charq[q]) ++ties;
+  const int64_t ties = !words_on_rows && charq[q] >= 2 ? field_degree(q) : 0;
   return (q - 1) * units + ties;
 }
 
@@ -195,6 +193,173 @@ int64_t incidence_columns_bound(int q, int n, int real) {
   // layout with the words as units (at most n of them) adds its tie columns.
   return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
                   incidence_columns(q, n, n, real));
+}
+
+namespace {
+
+// Rows and entries 1 of `mat` in the layout that build_code_incidence lays
+// for the same arguments (the columns are incidence_columns').
+struct layout_size {
+  uint64_t rows = 0;
+  uint64_t ones = 0;
+};
+
+layout_size incidence_layout(int q, int64_t n, int64_t S, int64_t weight_sum, int real) {
+  const uint64_t len = static_cast<uint64_t>(std::max<int64_t>(n, 0));
+  const uint64_t words = static_cast<uint64_t>(std::max<int64_t>(S, 0));
+  const uint64_t weights = static_cast<uint64_t>(std::max<int64_t>(weight_sum, 0));
+  const uint64_t e = static_cast<uint64_t>(q - 1);
+  const bool words_on_rows = real != 0 || normal_words_on_rows(q, S, n);
+  const uint64_t row_units = words_on_rows ? words : len;
+  const uint64_t col_units = words_on_rows ? len : words;
+  layout_size z;
+  if (q == 2) {
+    z.rows = row_units;
+    z.ones = weights;
+    return z;
+  }
+  // A non-zero entry is a permutation block of q - 1 ones.
+  const uint64_t block_ones = mul_saturating(e, weights);
+  if (real == 0 && q <= 4) {
+    // One tie row per column unit: q - 1 ones and the marker column's.
+    z.rows = add_saturating(mul_saturating(e, row_units), col_units);
+    z.ones = add_saturating(block_ones, mul_saturating(static_cast<uint64_t>(q), col_units));
+    return z;
+  }
+  // Field blocks: 2(q - 1) structure rows per unit, with 2(q - 1) ones on
+  // the link columns and 1 + 2m on each element column (q = p^m); the
+  // extension layout keeps the element columns only, and with the words as
+  // units m(q - 1) Frobenius rows of three ones per word.
+  const uint64_t m = static_cast<uint64_t>(field_degree(q));
+  const bool extension = real == 0 && charq[q] != q;
+  const uint64_t unit_ones = e * (1 + 2 * m) + (extension ? 0 : 2 * e);
+  z.rows = add_saturating(mul_saturating(e, row_units), mul_saturating(2 * e, col_units));
+  z.ones = add_saturating(block_ones, mul_saturating(unit_ones, col_units));
+  if (extension && !words_on_rows) {
+    const uint64_t frobenius_rows = mul_saturating(e * m, words);
+    z.rows = add_saturating(z.rows, frobenius_rows);
+    z.ones = add_saturating(z.ones, mul_saturating(3, frobenius_rows));
+  }
+  return z;
+}
+
+// What a row block of the memory layer costs beside its entries: the
+// vector that holds it, its row pointer and the allocator's header.
+constexpr uint64_t kRowOverhead = 24 + 8 + 16;
+
+// Bytes of a qmat of rows 0..rows and `columns` columns: rows of ncap + 2
+// bytes, ncap the columns rounded up to 16.
+uint64_t qmat_bytes(uint64_t rows, uint64_t columns) {
+  const uint64_t ncap = 16 * ((std::max<uint64_t>(columns, 1) - 1) / 16 + 1);
+  return mul_saturating(add_saturating(rows, 1), add_saturating(ncap, 2 + kRowOverhead));
+}
+
+// Bytes of a wmat of rows 0..rows holding n coordinates: two planes of
+// (n - 1) / 64 + 3 words per row.
+uint64_t wmat_bytes(uint64_t rows, uint64_t n) {
+  const uint64_t words = (std::max<uint64_t>(n, 1) - 1) / 64 + 3;
+  return mul_saturating(add_saturating(rows, 1), 2 * (8 * words + kRowOverhead));
+}
+
+// The levels and generator slots that the first sizing of the search
+// memory equips with their arrays (0..31, canonmem.cpp).
+constexpr uint64_t kEquippedSlots = 32;
+// The search's own arrays beside canonmem, per row and per column of `mat`:
+// the two live partitions with their scratch (about 14 ints), the undo trail
+// (6 ints, doubling) and the snapshots (up to 16 ints), the refinement's
+// buffers and marks (about 8), the trees of target cells (8 per column), the
+// node-invariant and leaf arrays (about 10): rounded up to 80 ints.
+constexpr uint64_t kSearchBytesPerElement = 80 * sizeof(int32_t);
+// The refinement builds its bit matrices for matrices of 4096 to 2^28
+// entries (refine.cpp).
+constexpr uint64_t kBitsMinEntries = 4096;
+constexpr uint64_t kBitsMaxEntries = uint64_t{1} << 28;
+
+}  // namespace
+
+uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int real) {
+  const layout_size z = incidence_layout(q, n, S, weight_sum, real);
+  const uint64_t rows = z.rows;
+  const uint64_t columns = static_cast<uint64_t>(std::max<int64_t>(incidence_columns(q, n, S, real), 0));
+  const uint64_t both = add_saturating(rows, columns);
+  uint64_t total = qmat_bytes(rows, columns);  // mat
+
+  // The selected words: bit-sliced in codeword_store for q <= 4, as byte
+  // rows in dmatq for q >= 5 and for the layouts of the real form over GF(3)
+  // and GF(4), which copy them there.
+  const uint64_t words = static_cast<uint64_t>(std::max<int64_t>(S, 0));
+  const uint64_t len = static_cast<uint64_t>(std::max(n, 0));
+  if (q <= 4) total = add_saturating(total, wmat_bytes(words, len));
+  if (q >= 5 || (q >= 3 && real != 0)) total = add_saturating(total, qmat_bytes(words, len));
+
+  // The store: canon_row_bytes (the packed canonical rows, 8 bytes per 64
+  // columns) and three label rows of rows + columns ints.
+  const uint64_t packed = columns == 0 ? 8 : 8 * ((columns - 1) / 64 + 1);
+  total = add_saturating(total, qmat_bytes(rows, packed));
+  total = add_saturating(total, mul_saturating(3 * sizeof(int32_t), both));
+
+  // canonmem_alloc with C = columns + 3, R = rows + 3 (the capacities after
+  // growth); every array has capacity + 1 ints. Per equipped level: a column
+  // and a row partition (3 arrays each) and the candidates; per equipped
+  // generator slot: a column and a row map; the support pool (4 per
+  // column); 12 per-column and 4 per-row arrays; 6 column and 4 row
+  // partitions; 7 refinement arrays of C + R.
+  const uint64_t C = add_saturating(columns, 4);
+  const uint64_t R = add_saturating(rows, 4);
+  const uint64_t per_column = kEquippedSlots * 4 + kEquippedSlots + 4 + 12 + 6 * 3;
+  const uint64_t per_row = kEquippedSlots * 3 + kEquippedSlots + 4 + 4 * 3;
+  uint64_t ints = add_saturating(mul_saturating(per_column, C), mul_saturating(per_row, R));
+  ints = add_saturating(ints, mul_saturating(7, add_saturating(C, R)));
+  total = add_saturating(total, mul_saturating(sizeof(int32_t), ints));
+  total = add_saturating(total, mul_saturating(kSearchBytesPerElement, both));
+
+  // Refinement: the incidence lists (the rows' lists at most twice their
+  // length after doubling, the columns' lists, and the positions of the two
+  // stored leaves, each as long as the rows' lists) with their starts and
+  // marks; the bit matrices of rows and columns for the mid-sized matrices.
+  total = add_saturating(total, mul_saturating(7 * sizeof(int32_t), z.ones));
+  total = add_saturating(total, mul_saturating(2 * sizeof(int32_t) + 2 * sizeof(int64_t), both));
+  // Past kBitsMaxEntries no bit matrices are built; the most that those of
+  // a matrix of fewer rows and columns take is counted instead, so that the
+  // estimate grows with n, S and the weights (the generation bounds every
+  // candidate by the estimate of its largest).
+  const uint64_t entries = mul_saturating(rows, columns);
+  if (entries > kBitsMaxEntries) {
+    total = add_saturating(total, add_saturating(kBitsMaxEntries / 4 + 64, mul_saturating(16, both)));
+  } else if (entries >= kBitsMinEntries) {
+    const uint64_t row_bits = (rows + 1) * (columns / 64 + 1);
+    const uint64_t column_bits = (columns + 1) * (rows / 64 + 1);
+    total = add_saturating(total, sizeof(uint64_t) * (row_bits + column_bits));
+  }
+  return total;
+}
+
+bool code_incidence_memory_fits(const qmat& code) {
+  const int q = mata(1).q;
+  const int n = mata(1).n;
+  int64_t S = 0, weights = 0;
+  if (q <= 4) {
+    const std::vector<int32_t> rows = selected_packed_rows();
+    std::vector<uint8_t> word(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    for (int32_t r : rows) {
+      decode_packed_word(r, q, n, word.data());
+      for (int32_t j = 1; j <= n; ++j) weights += word[j] != 0 ? 1 : 0;
+    }
+    S = static_cast<int64_t>(rows.size());
+  } else {
+    S = std::max(dmatq.m, 0);
+    for (int32_t i = 1; i <= S; ++i)
+      for (int32_t j = 1; j <= n; ++j) weights += dmatq.a[i][j] != 0 ? 1 : 0;
+  }
+  const uint64_t bytes = incidence_memory_bytes(q, n, S, weights, real_aut_mode);
+  if (bytes <= kIncidenceMaxBytes) return true;
+  const layout_size z = incidence_layout(q, n, S, weights, real_aut_mode);
+  std::printf(" Code %d needs %llu MiB for its incidence matrix of %llu x %llu (limit %llu MiB) and is skipped\n",
+              code.number, static_cast<unsigned long long>(add_saturating(bytes, (1u << 20) - 1) >> 20),
+              static_cast<unsigned long long>(z.rows),
+              static_cast<unsigned long long>(incidence_columns(q, n, S, real_aut_mode)),
+              static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
+  return false;
 }
 
 bool code_incidence_fits(const qmat& code, int real) {

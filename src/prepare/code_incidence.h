@@ -81,6 +81,38 @@ int64_t incidence_columns_bound(int q, int n, int real);
 // caller skips the block without counting it.
 bool code_incidence_fits(const qmat& code, int real);
 
+// ---- Memory of the matrix before it is built ----
+
+// The most that incidence_memory_bytes may give for one code: a code above
+// it is skipped, a generation request whose candidates could pass it is
+// refused. A fixed bound, so that what a run classifies does not depend on
+// the machine it runs on.
+constexpr uint64_t kIncidenceMaxBytes = uint64_t{4} << 30;
+
+// Bytes that building, labelling and storing the incidence matrix of one
+// code take: length n over GF(q), S selected words of `weight_sum` non-zero
+// entries in all, in the normal (real == 0) or the real-automorphism form;
+// the largest u64 when the sum does not fit. What it counts, each as its
+// owner allocates it: `mat` (the layout's rows x columns, in rows of 16-byte
+// multiples), the selected words (bit-sliced for q <= 4, and as the byte
+// rows dmatq that the layouts over q >= 3 read), the store's rows of packed
+// canonical rows and its
+// labels, the work memory of the canonical search (canonmem.h: per level
+// and generator slot of its first sizing, per column, per row), the search's
+// own partitions, trails and leaf arrays, and the refinement's incidence
+// lists and bit matrices. Not counted: generators stored past the first
+// slots, and the tables of fixed size (invt, the field tables). A change of
+// any of these allocations belongs here too.
+uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int real);
+
+// The check of a code whose words are selected (codeword_store for q <= 4,
+// dmatq otherwise), before build_code_incidence, in the form real_aut_mode
+// gives: true when incidence_memory_bytes stays within kIncidenceMaxBytes.
+// Otherwise the console gets " Code %d needs %llu MiB for its incidence
+// matrix of %llu x %llu (limit %llu MiB) and is skipped\n" with the code's
+// number field, and the caller skips the code without counting it.
+bool code_incidence_memory_fits(const qmat& code);
+
 // ---- Builders ----
 
 // The form chosen by real_aut_mode (0 normal, else real automorphism);
@@ -107,6 +139,10 @@ void mat_append_pair_row(int32_t a);
 void mat_append_triple_row(int32_t a);
 
 // ---- Field-block layouts (from the byte rows of dmatq) ----
+
+// Degree m of GF(q) = GF(p^m) over its prime field (1 for a prime q and for
+// a q without a field).
+int32_t field_degree(int32_t q);
 
 // Normal form, q >= 5: prime q (charq[q] == q) clears invcolval[1..2(q-1)n]
 // and runs mat_build_prime_b, other q run mat_build_ext; then the closing

@@ -56,15 +56,6 @@ void layout_values_cleared() {
   clear_from_one(invt.pointnum, mat.n);
 }
 
-// Degree m of GF(q) = GF(p^m) over its prime field.
-int32_t field_degree(int32_t q) {
-  const int32_t p = charq[q];
-  if (p < 2) return 1;
-  int32_t m = 0;
-  for (int32_t t = 1; t < q; t *= p) ++m;
-  return m;
-}
-
 // The rows that make the words of the extension layout with the words as
 // units (coordinates on the rows) take one field automorphism together.
 // Within a unit its structure rows leave exactly the maps s -> a + p^i s of
@@ -100,6 +91,14 @@ void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
 }
 
 }  // namespace
+
+int32_t field_degree(int32_t q) {
+  const int32_t p = charq[q];
+  if (p < 2) return 1;
+  int32_t m = 0;
+  for (int32_t t = 1; t < q; t *= p) ++m;
+  return m;
+}
 
 void incidence_from_words_q_ge5() {
   invt_allocate();

@@ -10,9 +10,13 @@ namespace kodra {
 
 namespace {
 
-void build_and_count_rows() {
+// false, with the message of code_incidence_memory_fits, when the matrix
+// would not fit its memory bound: nothing is built.
+bool build_and_count_rows(const qmat& code) {
+  if (!code_incidence_memory_fits(code)) return false;
   build_code_incidence();
   mat.k = mat.m;
+  return true;
 }
 
 }  // namespace
@@ -20,14 +24,13 @@ void build_and_count_rows() {
 int32_t prepare_by_generating_set(const qmat& code) {
   const bool listed = pair_invariant_option != 0 ? generatingset_fromall_inv(code)
                                                  : generatingset_fromall(code);
-  if (!listed) return -1;
-  build_and_count_rows();
+  if (!listed || !build_and_count_rows(code)) return -1;
   return mat.m;
 }
 
 int32_t prepare_by_generating_set_call(const qmat& code) { return prepare_by_generating_set(code); }
 
-void prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis) {
+bool prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis) {
   mindist(code);
   if (word_packing != 0) {
     generatingset_fromweight_inv(byte_basis, packed_basis, code, infsettv.minwt);
@@ -36,7 +39,7 @@ void prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_b
     dmatq.q = code.q;
     dmatq.k = dmatq.m;
   }
-  build_and_count_rows();
+  return build_and_count_rows(code);
 }
 
 }  // namespace kodra

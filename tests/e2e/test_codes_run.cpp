@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/run_binary.h"
 
@@ -87,6 +88,39 @@ TEST_F(CodesRun, BlocksThatCannotBeCodesAreSkippedAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("END; ALL NONEQU 2\n"), std::string::npos) << r.out;
     EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
   }
+}
+
+// The memory of a code's incidence matrix is estimated before the matrix
+// is built. In the real form over GF(64) a code of length n with S selected
+// words has 63 S + 126 n rows and 126 n columns. A [10402,1] code (one word)
+// stays below the column limit with 1310652 columns, but 1310715 rows; the
+// [500,2] code whose column j is (1, j mod 64) has the points (1, x), x < 52,
+// eight times and the others seven times, so its 52 words of weight 492 span
+// it: 66276 x 63000. Both would pass 4 GiB: they are named and skipped, and
+// the Hamming code after them is classified. The run is bounded, so a matrix
+// built regardless fails the test instead of exhausting the machine.
+TEST_F(CodesRun, CodesPastTheMemoryBoundAreSkipped) {
+  std::string exam = "? 1 10402 64\n";
+  for (int j = 0; j < 10402; ++j) exam += "1,";
+  exam += "\n? 2 500 64\n";
+  for (int j = 0; j < 500; ++j) exam += "1,";
+  exam += "\n";
+  for (int j = 0; j < 500; ++j) exam += std::to_string(j % 64) + ",";
+  exam += "\n" + std::string(kHamming);
+  write_file(dir.path + "/RES_DIR0/EXAM", exam);
+  const run_result r = run_binary_bounded(KODRA_BIN, dir.path, "9\n1\n10\n", uint64_t{3} << 29, 0, 120);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  const std::regex skipped(R"( Code (\d) needs (\d+) MiB for its incidence matrix of (\d+) x (\d+) \(limit 4096 MiB\) and is skipped\n)");
+  std::vector<std::string> shapes;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), skipped); it != std::sregex_iterator(); ++it) {
+    shapes.push_back((*it)[1].str() + ": " + (*it)[3].str() + " x " + (*it)[4].str());
+    EXPECT_GT(std::stoll((*it)[2].str()), 4096);
+  }
+  EXPECT_EQ(shapes, (std::vector<std::string>{"1: 1310715 x 1310652", "2: 66276 x 63000"})) << r.out;
+  EXPECT_NE(r.out.find("END; ALL NONEQU 1\n"), std::string::npos);
+  EXPECT_NE(results().find(" |AUT|=  168   TRANS 0 \n"), std::string::npos) << results();
+  EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
 }
 
 TEST_F(CodesRun, EndOfInputAfterTheRunEndsTheProgram) {

@@ -190,5 +190,42 @@ TEST_F(Generation, IsodualityAfterAGeneration) {
   EXPECT_LT(r.out.rfind("Generating  Linear Codes"), r.out.rfind("Linear Codes manipulator"));
 }
 
+// A run whose first level file would pass 1 GB is refused before anything
+// is written: [10,3,>=4] over GF(64) seeds one record for every composition
+// of the first row's w - 1 ones into the 63 non-zero values, w = 4..8, that
+// is sum C(w + 61, 62) = C(65,3) + C(66,4) + C(67,5) + C(68,6) + C(69,7) =
+// 1198772640 records, and [20,10,1] over GF(49) sum over w = 1..11 of
+// C(w + 46, 47) = C(58,10) = 52179482355. Neither run writes sol.1, its output
+// file or the line of constructed codes; the menu comes back and the end of
+// the input ends the program. Files and memory are bounded, so a run that
+// seeded regardless would fail here instead of filling the disk.
+TEST_F(Generation, FirstLevelPastTheFileBoundIsRefused) {
+  const struct {
+    int n, k, d, q;
+    const char* count;
+  } cases[] = {{10, 3, 4, 64, "1198772640"}, {20, 10, 1, 49, "52179482355"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const temp_dir here;
+    const std::string input = "3\n" + parameters(c.n, c.k, c.d, c.q) + "1\n9\n4\n";
+    const run_result r = run_binary_bounded(KODRA_LAUNCHER_BIN, here.path, input, uint64_t{1} << 30,
+                                            uint64_t{64} << 20, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    const std::string line = std::string("\n The first level of this run has ") + c.count +
+                             " records: RES_DIR/sol.1 would take ";
+    const std::size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_NE(r.out.find(" MiB, more than the 1024 MiB allowed; the run is refused\n", at), std::string::npos);
+    EXPECT_EQ(r.out.find("Constructed codes"), std::string::npos);
+    EXPECT_NE(r.out.find("\tChoose:", at), std::string::npos);  // the menu again
+    const std::string name = std::to_string(c.n) + "_" + std::to_string(c.k) + "_" +
+                             std::to_string(c.d) + "." + std::to_string(c.q);
+    EXPECT_FALSE(file_exists(here.path + "/RES_DIR/sol.1"));
+    EXPECT_FALSE(file_exists(here.path + "/" + name));
+    EXPECT_FALSE(file_exists(here.path + "/" + name + "h"));
+  }
+}
+
 }  // namespace
 }  // namespace kodra

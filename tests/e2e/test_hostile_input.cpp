@@ -22,20 +22,8 @@
 namespace kodra {
 namespace {
 
-// The sanitizer runtime reserves terabytes of address space and dies on an
-// exhausted heap instead of throwing std::bad_alloc, so an address-space
-// limit cannot be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// An address-space limit cannot be tested under the sanitizer.
+constexpr bool kSanitized = kAddressSanitizer;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 

@@ -6,10 +6,13 @@
 // recursion that writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "equivalence/store.h"
@@ -302,6 +305,100 @@ TEST_F(level_files_test, copy_is_byte_for_byte) {
   copy_level_file("RES_DIR/sol.5", "RES_DIR/real_sol.5");
   EXPECT_EQ(read_file("RES_DIR/real_sol.5"), bytes);
   EXPECT_EQ(level_file_name("real_sol", 12), "RES_DIR/real_sol.12");
+}
+
+// Every composition of m into p non-negative parts.
+void compositions(int m, int p, std::vector<int>& prefix, std::vector<std::vector<int>>& out) {
+  if (static_cast<int>(prefix.size()) == p - 1) {
+    prefix.push_back(m);
+    out.push_back(prefix);
+    prefix.pop_back();
+    return;
+  }
+  for (int s = 0; s <= m; ++s) {
+    prefix.push_back(s);
+    compositions(m - s, p, prefix, out);
+    prefix.pop_back();
+  }
+}
+
+// The level-1 records of a run and the length of their texts, from the
+// record formats and every composition of each allowed weight's ones (the
+// serials are 1..records whatever the order, so the order does not matter).
+std::pair<uint64_t, uint64_t> listed_level1(int N, int K, int d, int q, const std::vector<int>& allowed) {
+  uint64_t records = 0, bytes = 0;
+  for (int w : allowed) {
+    if (w < std::max(d, 1) || w > N - K + 1) continue;
+    const int ones = w - 1, zeros = N - K - ones;
+    bytes += accepted(q, static_cast<int>(++records), zeros, ones).size();
+    if (q == 2) continue;
+    std::vector<int> prefix;
+    std::vector<std::vector<int>> all;
+    compositions(ones, q - 1, prefix, all);
+    for (const auto& c : all) {
+      if (c[0] == ones) continue;  // the accepted row
+      bytes += pattern(q, static_cast<int>(++records), zeros, c).size();
+    }
+  }
+  return {records, bytes};
+}
+
+TEST_F(level_files_test, first_level_size_is_counted_exactly) {
+  struct sizes {
+    int N, K, d, q;
+    std::vector<int> allowed;
+    bool seed;  // also seed the run and compare the file
+  };
+  std::vector<int> all_weights;
+  for (int w = 1; w <= 319; ++w) all_weights.push_back(w);
+  const sizes cases[] = {
+      {8, 3, 3, 3, {3, 4, 5, 6}, true},
+      {45, 3, 1, 3, all_weights, true},    // counts of two digits, serials of three
+      {20, 4, 2, 5, all_weights, true},    // 4844 records
+      {12, 2, 1, 8, {1, 3, 5, 7, 9, 11}, false},
+      {9, 3, 4, 16, {4, 5, 6, 7}, false},  // 54128 records, serials of five digits
+      {300, 2, 1, 2, all_weights, false},
+      {7, 4, 3, 3, {1, 2, 5}, false},      // no weight fits
+  };
+  for (const sizes& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + " " + std::to_string(c.K) + " " + std::to_string(c.q));
+    gen_settings = gen_settings_record{};
+    level_counts = {};
+    prepare(c.N, c.K, c.d, c.q, c.allowed);
+    const auto [records, bytes] = listed_level1(c.N, c.K, c.d, c.q, c.allowed);
+    const level1_size z = level1_file_size();
+    EXPECT_EQ(z.records, records);
+    EXPECT_EQ(z.bytes, bytes);
+    EXPECT_TRUE(level1_fits());
+    if (!c.seed) continue;
+    seed_level1();
+    EXPECT_EQ(static_cast<uint64_t>(seed_serial), records);
+    EXPECT_EQ(std::filesystem::file_size("RES_DIR/sol.1"), bytes);
+  }
+}
+
+// [10,3,>=4] over GF(64): sum over w = 4..8 of C(w + 61, 62) records; the
+// first rows of length 318 over GF(64) have C(380, 62) compositions, past
+// 64 bits. Both are refused before sol.1 exists.
+TEST_F(level_files_test, first_level_past_the_bound_is_refused_with_its_count) {
+  prepare(10, 3, 4, 64, {4, 5, 6, 7, 8, 9, 10});
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(level1_fits());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("\n The first level of this run has 1198772640 records: RES_DIR/sol.1 would take "), 0u)
+      << out;
+  EXPECT_NE(out.find(" MiB, more than the 1024 MiB allowed; the run is refused\n"), std::string::npos) << out;
+  gen_settings = gen_settings_record{};
+  std::vector<int> every;
+  for (int w = 1; w <= 319; ++w) every.push_back(w);
+  prepare(319, 1, 1, 64, every);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(level1_fits());
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" has at least 18446744073709551615 records: RES_DIR/sol.1 would take at least "),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists("RES_DIR/sol.1"));
 }
 
 using level_files_death_test = level_files_test;

@@ -1,17 +1,27 @@
 // Layouts of the incidence matrix of a code: the normal form for GF(2),
 // GF(3), GF(4) with its tie rows and their marker column, the real form's
-// word pass, the field-block layouts, the class values, and the column limit.
+// word pass, the field-block layouts, the class values, the column limit and
+// the memory estimate.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "canon/canon.h"
 #include "core/bits.h"
 #include "core/field.h"
 #include "core/infset.h"
 #include "core/init.h"
 #include "core/shared_state.h"
+#include "equivalence/store.h"
 #include "prepare/code_incidence.h"
+#include "prepare/packed_words.h"
+#include "prepare/word_sources.h"
+#include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
 namespace kodra {
@@ -341,6 +351,137 @@ TEST(CodeIncidence, ColumnLimit) {
   EXPECT_FALSE(code_incidence_fits(code, 1));
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(code_incidence_fits(code, 0));  // 63 columns per coordinate
+}
+
+// Rows and columns of the layouts, from their definitions (e = q - 1):
+// GF(2): words x coordinates, transposed when there are fewer words; GF(3),
+// GF(4) normal: e per row unit plus a tie row per column unit, e per column
+// unit plus the marker column; prime fields: e per row unit and 2e per
+// column unit, 2e columns per unit; extension fields with the coordinates on
+// the rows: e per column unit and the m tie columns, e m S Frobenius rows;
+// real form: words on the rows, 2e columns per coordinate. The estimate
+// holds at least the matrix and its packed canonical rows (9/8 of a byte per
+// entry), and beyond them a bounded amount per row, column and entry 1.
+TEST(CodeIncidence, MemoryEstimateFollowsTheLayouts) {
+  const struct {
+    int q, n;
+    int64_t S;
+    int real;
+    uint64_t rows, columns;
+  } cases[] = {
+      {2, 50, 1000, 1, 1000, 50},
+      {2, 2000, 10, 0, 2000, 10},
+      {3, 40, 500, 0, 2 * 500 + 40, 2 * 40 + 1},
+      {4, 100, 30, 0, 3 * 30 + 100, 3 * 100 + 1},
+      {3, 50, 100, 1, 2 * 100 + 4 * 50, 4 * 50},
+      {13, 200, 3, 0, 12 * 200 + 24 * 3, 24 * 3},
+      {16, 100, 5, 0, 15 * 100 + 30 * 5 + 15 * 4 * 5, 15 * 5 + 4},
+      {64, 500, 52, 1, 63 * 52 + 126 * 500, 126 * 500},
+      {64, 10402, 1, 1, 63 + 126 * 10402, 126 * 10402},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.q) + " " + std::to_string(c.n) + " " + std::to_string(c.S));
+    const int64_t weights = c.S * c.n / 2;
+    const uint64_t bytes = incidence_memory_bytes(c.q, c.n, c.S, weights, c.real);
+    const uint64_t entries = c.rows * c.columns;
+    EXPECT_GE(bytes, entries + entries / 8);
+    EXPECT_LE(bytes, entries + entries / 8 + 4096 * (c.rows + c.columns) + 64 * static_cast<uint64_t>(c.q) *
+                                                                           static_cast<uint64_t>(weights));
+  }
+  // The real form of a GF(64) [500,2] code passes the bound (with its 52
+  // words, and with two); a [450,2] code of two words fits it.
+  EXPECT_GT(incidence_memory_bytes(64, 500, 52, 52 * 492, 1), kIncidenceMaxBytes);
+  EXPECT_GT(incidence_memory_bytes(64, 500, 2, 2 * 492, 1), kIncidenceMaxBytes);
+  EXPECT_LT(incidence_memory_bytes(64, 450, 2, 2 * 443, 1), kIncidenceMaxBytes);
+  // It grows with the words and the length across the size from which the
+  // refinement builds no bit matrices (2^28 entries: 68 * 3947580 below it).
+  const int64_t S = 3947580;
+  EXPECT_LE(incidence_memory_bytes(2, 68, S, S * 30, 1), incidence_memory_bytes(2, 68, S + 1, S * 30, 1));
+  EXPECT_LE(incidence_memory_bytes(2, 68, S, S * 30, 1), incidence_memory_bytes(2, 69, S, S * 30, 1));
+  // Sizes past 64 bits saturate instead of wrapping below the bound.
+  EXPECT_EQ(incidence_memory_bytes(2, 100, INT64_MAX, INT64_MAX, 1), UINT64_MAX);
+  EXPECT_EQ(incidence_memory_bytes(64, 300, int64_t{1} << 60, int64_t{1} << 62, 1), UINT64_MAX);
+}
+
+// A code past the bound is named with the shape of its matrix before
+// anything is built: the real form of a [10402,1] code over GF(64) has
+// 63 + 126 * 10402 rows and 126 * 10402 columns. Its normal form (the
+// coordinates on the rows of 69 columns) fits.
+TEST(CodeIncidence, CodePastTheMemoryBoundIsNamed) {
+  set_code(64, 10402, {Word{std::vector<int>(10402, 1)}}, 1);
+  qmat code;
+  code.number = 7;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(code_incidence_memory_fits(code));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" for its incidence matrix of 1310715 x 1310652 (limit 4096 MiB) and is skipped\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find(" Code 7 needs "), 0u) << out;
+  real_aut_mode = 0;
+  EXPECT_TRUE(code_incidence_memory_fits(code));
+}
+
+uint64_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// In a fresh process (no storage kept from earlier codes): a code of k
+// pseudo-random rows over GF(q) with an identity in front, its words
+// selected, its matrix built and labelled, its form stored; exits 0 when the
+// estimate from its selected words lies within 0.8 and 1.5 times the heap
+// that took, after printing both.
+[[noreturn]] void measure_against_estimate(int q, int k, int n, int real) {
+  init_globals();
+  form_store_init(11, 30000);
+  set_field(q);
+  qmat code;
+  qmat_init(code, k, n, q);
+  code.k = k;
+  code.number = 1;
+  uint32_t x = 12345;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= n; ++j) {
+      x = x * 1103515245u + 12345u;
+      code.a[i][j] = static_cast<uint8_t>(j == i ? 1 : (j <= k ? 0 : (x >> 16) % q));
+    }
+  real_aut_mode = static_cast<uint8_t>(real);
+  const uint8_t packed = q > 4 ? 0 : 1;
+  word_packing = pair_invariant_option = invt_on = packed;
+  const uint64_t before = heap_in_use();
+  if (prepare_by_generating_set(code) < 0) std::_Exit(2);
+  int64_t S = 0, weights = 0;
+  if (q <= 4) {
+    for (int32_t r : selected_packed_rows()) {
+      ++S;
+      weights += static_cast<int64_t>(codeword_store.a[r][0]);
+    }
+  } else {
+    S = dmatq.m;
+    for (int i = 1; i <= S; ++i)
+      for (int j = 1; j <= n; ++j) weights += dmatq.a[i][j] != 0;
+  }
+  mat_canonize(invt_on);
+  store_canonical_form(1);
+  const double used = static_cast<double>(heap_in_use() - before);
+  const double estimate = static_cast<double>(incidence_memory_bytes(q, n, S, weights, real));
+  std::fprintf(stderr, "estimate %.0f, allocated %.0f\n", estimate, used);
+  std::_Exit(estimate >= 0.8 * used && estimate <= 1.5 * used ? 0 : 1);
+}
+
+// The estimate against the memory the allocations really take, where the
+// matrix, the search's rows or its columns dominate.
+TEST(CodeIncidenceDeath, MemoryEstimateMatchesWhatIsAllocated) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator keeps its own books of the heap";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int q, k, n, real;
+  } cases[] = {{64, 2, 40, 1}, {27, 2, 300, 0}, {2, 10, 2000, 0}, {4, 4, 200, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.q) + " " + std::to_string(c.n));
+    EXPECT_EXIT(measure_against_estimate(c.q, c.k, c.n, c.real), testing::ExitedWithCode(0), "estimate");
+  }
 }
 
 TEST(CodeIncidenceDeath, TooManyColumnsEndTheRun) {

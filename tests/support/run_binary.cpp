@@ -30,11 +30,15 @@ bool drain(int fd, std::string& text) {
   return got > 0 || (got < 0 && errno == EINTR);
 }
 
-// The child's address space is limited to `address_space_bytes` and its
-// files to `file_bytes` when these are not 0.
+// Bounds of the child, each 0 for none.
+struct child_limits {
+  uint64_t address_space = 0;
+  uint64_t resident_under_sanitizer = 0;  // through the sanitizer's hard RSS limit
+  uint64_t file_size = 0;                 // every file the child writes (SIGXFSZ ignored)
+};
+
 run_result run_child(const std::string& program, const std::string& dir, const std::string& input,
-                     double timeout_seconds, uint64_t address_space_bytes,
-                     uint64_t file_bytes = 0) {
+                     double timeout_seconds, const child_limits& limits = {}) {
   // Standard input and both outputs go through files in the folder's parent
   // temporary area, so a large output never blocks the child on a pipe.
   // Under a file-size limit, which holds for every file the child writes,
@@ -44,7 +48,7 @@ run_result run_child(const std::string& program, const std::string& dir, const s
   const std::string out_path = io.path + "/stdout";
   const std::string err_path = io.path + "/stderr";
   write_file(in_path, input);
-  const bool piped = file_bytes != 0;
+  const bool piped = limits.file_size != 0;
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (piped && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)) throw std::runtime_error("pipe failed");
 
@@ -56,11 +60,17 @@ run_result run_child(const std::string& program, const std::string& dir, const s
     const int out = piped ? out_pipe[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = piped ? err_pipe[1] : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    if (address_space_bytes != 0) {
-      const rlimit limit{address_space_bytes, address_space_bytes};
+    if (limits.address_space != 0) {
+      const rlimit limit{limits.address_space, limits.address_space};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
-    if (file_bytes != 0) limit_file_size(file_bytes);
+    if (limits.resident_under_sanitizer != 0) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string merged = std::string(options ? options : "") + (options ? ":" : "") +
+                                 "hard_rss_limit_mb=" + std::to_string(limits.resident_under_sanitizer >> 20);
+      if (setenv("ASAN_OPTIONS", merged.c_str(), 1) != 0) _exit(127);
+    }
+    if (limits.file_size != 0) limit_file_size(limits.file_size);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -116,19 +126,32 @@ run_result run_child(const std::string& program, const std::string& dir, const s
 
 run_result run_binary(const std::string& program, const std::string& dir,
                       const std::string& input, double timeout_seconds) {
-  return run_child(program, dir, input, timeout_seconds, 0);
+  return run_child(program, dir, input, timeout_seconds);
 }
 
 run_result run_binary_limited(const std::string& program, const std::string& dir,
                               const std::string& input, uint64_t address_space_bytes,
                               double timeout_seconds) {
-  return run_child(program, dir, input, timeout_seconds, address_space_bytes);
+  child_limits limits;
+  limits.address_space = address_space_bytes;
+  return run_child(program, dir, input, timeout_seconds, limits);
+}
+
+run_result run_binary_bounded(const std::string& program, const std::string& dir,
+                              const std::string& input, uint64_t memory_bytes, uint64_t file_bytes,
+                              double timeout_seconds) {
+  child_limits limits;
+  (kAddressSanitizer ? limits.resident_under_sanitizer : limits.address_space) = memory_bytes;
+  limits.file_size = file_bytes;
+  return run_child(program, dir, input, timeout_seconds, limits);
 }
 
 run_result run_binary_file_limited(const std::string& program, const std::string& dir,
                                    const std::string& input, uint64_t file_bytes,
                                    double timeout_seconds) {
-  return run_child(program, dir, input, timeout_seconds, 0, file_bytes);
+  child_limits limits;
+  limits.file_size = file_bytes;
+  return run_child(program, dir, input, timeout_seconds, limits);
 }
 
 void limit_file_size(uint64_t bytes) {
