@@ -37,21 +37,35 @@ void clear_mat() {
   for (int32_t i = 1; i <= mat.m; ++i) std::fill(mat.a[i] + 1, mat.a[i] + 1 + mat.n, uint8_t{0});
 }
 
-// The marker column `column` gets a 1 in the tie rows first_tie..mat.m and a
-// value above every other column's (1..column-1).
+// The marker column `column` gets a 1 in the tie rows first_tie..mat.m and
+// the kind 1 (the closing rule raises it above every other column's value).
 void put_marker_column(int32_t column, int32_t first_tie) {
   for (int32_t i = first_tie; i <= mat.m; ++i) mat.a[i][column] = 1;
-  int32_t top = 0;
-  for (int32_t j = 1; j < column; ++j) top = std::max(top, invt.invcolval[j]);
-  if (top == std::numeric_limits<int32_t>::max()) {
-    // Make room at the top: the change depends only on the values, so it
-    // keeps them an invariant of the code.
-    for (int32_t j = 1; j < column; ++j)
-      if (invt.invcolval[j] == top) invt.invcolval[j] = top - 1;
-    top -= 1;
-  }
-  invt.invcolval[column] = top + 1;
+  invt.invcolval[column] = 1;
   marker_cols = 1;
+}
+
+// The orientation rows of the GF(4) normal form after the tie rows (see the
+// header): coordinate c's columns Y_c,t = first + 3(c-1) + t (kind 2), then
+// F_0, F_1 (kind 3); 6 rows per coordinate. Every column from the tie rows'
+// marker on is a marker column.
+void put_quaternary_orientation(int32_t units, int32_t first) {
+  const int32_t f0 = first + 3 * units;
+  for (int32_t c = 1; c <= units; ++c)
+    for (int32_t t = 0; t < 3; ++t) {
+      const int32_t y = first + 3 * (c - 1) + t;
+      for (int32_t j = 0; j < 2; ++j) {
+        mat.m += 1;
+        uint8_t* row = mat.a[mat.m];
+        std::fill(row + 1, row + 1 + mat.n, uint8_t{0});
+        row[y] = 1;
+        row[3 * (c - 1) + 1 + (t + 1 + j) % 3] = 1;
+        row[f0 + j] = 1;
+      }
+      invt.invcolval[y] = 2;
+    }
+  invt.invcolval[f0] = invt.invcolval[f0 + 1] = 3;
+  marker_cols = mat.n - 3 * units;
 }
 
 // Normal form, q = 2: the words on the rows when S >= n, else on the columns.
@@ -85,9 +99,10 @@ void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t row_units = words_on_rows ? S : n;
   const int32_t col_units = words_on_rows ? n : S;
   const int32_t ties = col_units;  // one tie row per column unit
-  const int32_t columns = e * col_units + (ties > 0 ? 1 : 0);
+  const bool oriented = q == 4 && ties > 0;
+  const int32_t columns = e * col_units + (ties > 0 ? 1 : 0) + (oriented ? 3 * col_units + 2 : 0);
   tr_flag = words_on_rows ? 0 : 1;
-  qmat_init(mat, e * row_units + ties, columns, q);
+  qmat_init(mat, e * row_units + ties + (oriented ? 6 * col_units : 0), columns, q);
   invt.n = columns;
   clear_values(columns);
   mat.m = e * row_units;
@@ -115,7 +130,8 @@ void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
     else
       mat_append_triple_row(u);
   }
-  if (ties > 0) put_marker_column(columns, first_tie);
+  if (ties > 0) put_marker_column(e * col_units + 1, first_tie);
+  if (oriented) put_quaternary_orientation(col_units, e * col_units + 2);
 }
 
 // Real form, q = 2: the selected words as rows.
@@ -174,15 +190,15 @@ int64_t incidence_columns(int q, int n, int64_t S, int real) {
   const bool words_on_rows = real != 0 || normal_words_on_rows(q, S, len);
   const int64_t units = words_on_rows ? len : S;
   if (q == 2) return units;
-  if (real != 0) return 2 * (q - 1) * len;
-  if (q <= 4) return (q - 1) * units + (units > 0 ? 1 : 0);
+  // Over GF(p^m), m > 1, m F columns after the units (two over GF(4) in the
+  // normal form, after the marker and the orientation columns).
+  const int64_t m = field_degree(q);
+  const int64_t f = m > 1 && units > 0 ? m : 0;
+  if (real != 0) return 2 * (q - 1) * len + f;
+  if (q == 3) return 2 * units + (units > 0 ? 1 : 0);
+  if (q == 4) return units > 0 ? 3 * units + 1 + 3 * units + f : 0;
   if (charq[q] == q) return 2 * (q - 1) * units;
-  // The extension layout with the words as units has a tie column per power
-  // of the characteristic after them.
-  int64_t ties = 0;
-  if (!words_on_rows && charq[q] >= 2)
-    for (int64_t t = 1; t < q; t *= charq[q]) ++ties;
-  return (q - 1) * units + ties;
+  return (q - 1) * units + f;
 }
 
 bool normal_words_on_rows(int q, int64_t S, int64_t n) {
@@ -191,8 +207,8 @@ bool normal_words_on_rows(int q, int64_t S, int64_t n) {
 }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
-  // The words on the rows give the most columns, except that the extension
-  // layout with the words as units (at most n of them) adds its tie columns.
+  // The words on the rows give the most columns, or as many as the words as
+  // units (at most n of them).
   return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
                   incidence_columns(q, n, n, real));
 }

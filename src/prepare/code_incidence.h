@@ -25,31 +25,41 @@
 //                   marker column (see `marker_cols`) with a 1 in every tie
 //                   row, so that a tie row never has the shape of a word row
 //                   of weight q-1 or a coordinate row met by q-1 words.
+//                   Over GF(4) the orientation rows and columns below follow.
 //   normal, q >= 5: the field-block layouts (prime: link and element
 //                   columns; extension: element columns only), words on the
 //                   rows when n < S, else coordinates (tr_flag 1); the
-//                   extension layout with the coordinates on the rows adds
-//                   the rows and columns that make all words take one field
-//                   automorphism (see field_blocks.cpp).
+//                   extension layout adds, in both orientations, the rows and
+//                   columns that make all units take one field automorphism
+//                   (see field_blocks.cpp).
 //   real, q = 2:    S x n, words on the rows, whatever S and n.
-//   real, q >= 3:   the prime field-block layout with words on the rows.
+//   real, q >= 3:   the prime field-block layout with words on the rows,
+//                   over GF(p^m), m > 1, with its tag rows and F columns.
 //
-// Over GF(p^m), m > 1, the columns of a unit admit x -> c x^(p^i) with c
-// and i chosen unit by unit. With the coordinates as units such a map takes
-// the code (the additive span of the selected words and their multiples)
-// onto the other code, so the i differ only between direct summands. With
-// the words as units it takes only the multiset of coordinate vectors of one
-// word matrix onto the other's, and the span of those vectors may split over
-// the words although the code does not split: without a tie of the i
-// inequivalent codes would be identified and groups inflated. GF(4), whose
-// units are tied by tie rows, keeps its words on the rows for that reason.
+// Over GF(p^m), m > 1, the structure rows of a unit leave its columns the
+// maps x -> c x^(p^i), c and i chosen unit by unit: a word's rows tie the i
+// only across the coordinates it meets (with the coordinates as units), or
+// tie nothing across words (with the words as units). Every layout over
+// such a field therefore ends with marker columns that take one i for all
+// units: the F columns of the field-block layouts (field_blocks.cpp) and,
+// over GF(4) in the normal form, three orientation columns per coordinate
+// and two F columns after the tie rows' marker column: coordinate c's
+// element columns s = 0, 1, 2 (3(c-1)+1+s) get the rows {Y_c,t, s = t+1,
+// F_0} and {Y_c,t, s = t+2, F_1} (t = 0, 1, 2), so a rotation s -> a + s
+// of its columns keeps F_0 and F_1 and a reflection s -> a - s (the square
+// map of GF(4), 2 = -1 mod 3) exchanges them, for all coordinates at once.
+// The column group of every form is then the group of monomial maps with one
+// field automorphism for the whole code.
 //
 // Column values (invcolval) before the closing rule: tr_flag 0 (columns are
 // coordinates or their blocks): the sum of cv over the words that meet the
 // coordinate; tr_flag 1: weight(w) * cv(w) on the columns of word w; real
 // form for q = 3, 4: (q-1) times the coordinate sum on all 2(q-1) columns of
-// the coordinate; the field-block layouts of q >= 5 carry none. The marker
-// column gets the largest value + 1. Sums are taken modulo 2^32.
+// the coordinate; the field-block layouts of q >= 5 carry none. Sums are
+// taken modulo 2^32. Each marker column gets a kind (the tie rows' marker
+// 1, the orientation columns 2, the F columns of GF(4) 3, the F columns of
+// the field-block layouts 1), which the closing rule raises above every
+// other column's value (incidence.h).
 #pragma once
 
 #include <cstdint>
@@ -118,18 +128,30 @@ void incidence_from_words_q_ge5();
 void incidence_general_q();
 
 // Prime layout, words on the rows (tr_flag 0): ((q-1)S + 2(q-1)n) x 2(q-1)n;
-// invt.n := mat.n, pointnum cleared, invcolval left as the caller set it.
+// over GF(p^m), m > 1, and n > 0 then n d m tag rows (d =
+// prime_tag_modulus(q)) and m F columns (marker columns of kind 1).
+// invt.n := mat.n, pointnum cleared, invcolval left as the caller set it on
+// the units' columns.
 void mat_build_prime();
 // Prime layout of the normal form: words on the rows when n < S or S = 0
 // (invt.n set, invcolval and pointnum cleared), else coordinates on the rows
 // with one unit per word (tr_flag 1; invt left alone).
 void mat_build_prime_b();
 // Extension layout of the normal form, (q-1) columns per unit, same
-// orientation rule; invt.n set, invcolval and pointnum cleared. With the
-// coordinates on the rows, (q-1) m S rows and m marker columns follow that
-// tie the field automorphisms of the S word units (q = p^m); the marker
-// columns get the value 1.
+// orientation rule; invt.n set, invcolval and pointnum cleared. After the
+// structure rows, (q-1) m rows per unit and m marker columns (kind 1) that
+// tie the field automorphisms of the units (q = p^m), when there are units.
 void mat_build_ext();
+
+// The degree m of GF(q) over its prime field (1 for a prime q and for q
+// without a field).
+int32_t field_degree(int32_t q);
+// The least divisor d of q-1 modulo which the characteristic p has order
+// m = field_degree(q) (1 when m = 1): the tag rows of the prime layout join
+// the links and the elements of a unit by their residues mod d.
+//   q:  4  8  9  16  25  27  32  49  64
+//   d:  3  7  4   5   3  13  31   4   9
+int32_t prime_tag_modulus(int32_t q);
 
 // Block of the non-zero entry e at row block a, unit b: row t (0..q-2) of
 // the block has its one in element column (log e + t) mod (q-1) of the unit
