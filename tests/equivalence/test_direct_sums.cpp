@@ -30,6 +30,13 @@ using kodra_test::Rows;
 
 [[maybe_unused]] const auto* const scratch = add_scratch_dir_environment();
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's build runs many times slower: half the pairs of summands.
+constexpr std::size_t kLinePairs = 2, kPlanePairs = 1;
+#else
+constexpr std::size_t kLinePairs = 4, kPlanePairs = 3;
+#endif
+
 int degree(int q) {
   int m = 0;
   for (int t = 1; t < q; t *= charq[q]) ++m;
@@ -133,8 +140,10 @@ Sample draw_sample(int q, std::mt19937& rng) {
   parts.push_back(line_component(q, false, rng));
   if (q <= 9)
     for (int i = 0; i < 2; ++i) parts.push_back(plane_component(q, i == 0 && q > 4, rng));
-  std::vector<std::pair<int, int>> pairs = {{0, 1}, {1, 2}, {0, 0}, {2, 0}};
-  if (parts.size() > 3) pairs.insert(pairs.end(), {{3, 4}, {3, 3}, {0, 3}});
+  const std::vector<std::pair<int, int>> line_pairs = {{0, 1}, {0, 0}, {1, 2}, {2, 0}};
+  const std::vector<std::pair<int, int>> plane_pairs = {{3, 4}, {0, 3}, {3, 3}};
+  std::vector<std::pair<int, int>> pairs(line_pairs.begin(), line_pairs.begin() + kLinePairs);
+  if (parts.size() > 3) pairs.insert(pairs.end(), plane_pairs.begin(), plane_pairs.begin() + kPlanePairs);
   const int m = degree(q);
   Sample s;
   for (std::size_t t = 0; t < pairs.size(); ++t) {

@@ -242,15 +242,17 @@ int field_div(int a, int b) { return gf_mul[a][kodra::gf_inv[b]]; }
 int field_sub(int a, int b) { return gf_add[a][kodra::gf_neg[b]]; }
 
 // The columns of a code of rank 2 as points (x, y), read from two
-// independent codewords (they generate the code: the first word and the
-// first one not a multiple of it); `zeros` gets the number of zero columns.
+// independent rows of G (they generate the code: the first non-zero row and
+// the first one not a multiple of it); `zeros` gets the number of zero
+// columns.
 std::vector<std::pair<int, int>> line_points(const Rows& G, int q, int& zeros) {
-  const Rows words = nonzero_codewords(G, q);
-  const std::vector<int>& a = words.front();
+  std::vector<int> a;
+  for (const auto& row : G)
+    if (a.empty() && std::any_of(row.begin(), row.end(), [](int x) { return x != 0; })) a = row;
   std::vector<int> b;
-  for (const auto& w : words) {
-    bool multiple = false;
-    for (int c = 1; c < q && !multiple; ++c) {
+  for (const auto& w : G) {
+    bool multiple = false;  // also the zero row (c = 0)
+    for (int c = 0; c < q && !multiple; ++c) {
       bool all = true;
       for (std::size_t j = 0; j < w.size() && all; ++j) all = w[j] == gf_mul[c][a[j]];
       multiple = all;
