@@ -58,7 +58,8 @@ extern int32_t tr_flag;     // 1: rows of `mat` stand for coordinates
 // column that marks the tie rows of a layout whose tie rows would otherwise
 // look like word or coordinate rows (every automorphism fixes it), and over
 // GF(p^m), m > 1, the columns that make all coordinates (or words) take one
-// field automorphism (permuted among themselves). Each kind has a value of
+// field automorphism where the code alone does not tie them (permuted among
+// themselves). Each kind has a value of
 // its own above every other column's, so no automorphism mixes them with the
 // others and the search keeps them last; the writers of generators, orbits
 // and equivalence lines leave them out. Set by every builder of `mat`; runs

@@ -68,6 +68,16 @@ void put_quaternary_orientation(int32_t units, int32_t first) {
   marker_cols = mat.n - 3 * units;
 }
 
+// The selected packed words as byte rows, for their components.
+qmat selected_words;
+
+// code_component_count of the selected packed words.
+int32_t selected_component_count(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
+  qmat_init(selected_words, static_cast<int32_t>(rows.size()), n, q);
+  for (std::size_t k = 0; k < rows.size(); ++k) decode_packed_word(rows[k], q, n, selected_words.a[k + 1]);
+  return code_component_count(selected_words);
+}
+
 // Normal form, q = 2: the words on the rows when S >= n, else on the columns.
 void lay_binary(const std::vector<int32_t>& rows, int32_t n) {
   const int32_t S = static_cast<int32_t>(rows.size());
@@ -99,7 +109,9 @@ void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t row_units = words_on_rows ? S : n;
   const int32_t col_units = words_on_rows ? n : S;
   const int32_t ties = col_units;  // one tie row per column unit
-  const bool oriented = q == 4 && ties > 0;
+  // Over GF(4) (the words on the rows) the orientation rows when the code
+  // has more than one component.
+  const bool oriented = q == 4 && ties > 0 && selected_component_count(rows, n, q) > 1;
   const int32_t columns = e * col_units + (ties > 0 ? 1 : 0) + (oriented ? 3 * col_units + 2 : 0);
   tr_flag = words_on_rows ? 0 : 1;
   qmat_init(mat, e * row_units + ties + (oriented ? 6 * col_units : 0), columns, q);

@@ -25,31 +25,43 @@
 //                   marker column (see `marker_cols`) with a 1 in every tie
 //                   row, so that a tie row never has the shape of a word row
 //                   of weight q-1 or a coordinate row met by q-1 words.
-//                   Over GF(4) the orientation rows and columns below follow.
+//                   Over GF(4) the orientation rows and columns below
+//                   follow when the code has more than one component.
 //   normal, q >= 5: the field-block layouts (prime: link and element
 //                   columns; extension: element columns only), words on the
 //                   rows when n < S, else coordinates (tr_flag 1); the
-//                   extension layout adds, in both orientations, the rows and
-//                   columns that make all units take one field automorphism
-//                   (see field_blocks.cpp).
+//                   extension layout adds the rows and columns that make
+//                   all units take one field automorphism (see below and
+//                   field_blocks.cpp).
 //   real, q = 2:    S x n, words on the rows, whatever S and n.
 //   real, q >= 3:   the prime field-block layout with words on the rows,
-//                   over GF(p^m), m > 1, with its tag rows and F columns.
+//                   over GF(p^m), m > 1, with its tag rows and F columns
+//                   when the code has more than one component.
 //
 // Over GF(p^m), m > 1, the structure rows of a unit leave its columns the
-// maps x -> c x^(p^i), c and i chosen unit by unit: a word's rows tie the i
-// only across the coordinates it meets (with the coordinates as units), or
-// tie nothing across words (with the words as units). Every layout over
-// such a field therefore ends with marker columns that take one i for all
-// units: the F columns of the field-block layouts (field_blocks.cpp) and,
-// over GF(4) in the normal form, three orientation columns per coordinate
-// and two F columns after the tie rows' marker column: coordinate c's
-// element columns s = 0, 1, 2 (3(c-1)+1+s) get the rows {Y_c,t, s = t+1,
-// F_0} and {Y_c,t, s = t+2, F_1} (t = 0, 1, 2), so a rotation s -> a + s
-// of its columns keeps F_0 and F_1 and a reflection s -> a - s (the square
-// map of GF(4), 2 = -1 mod 3) exchanges them, for all coordinates at once.
-// The column group of every form is then the group of monomial maps with one
-// field automorphism for the whole code.
+// maps x -> c x^(p^i), c and i chosen unit by unit. With the words as units
+// nothing ties the i of different words: the extension layout then always
+// ends with marker columns that take one i for all units. With the
+// coordinates as units, the columns of two codes C, C' correspond by maps
+// phi(x)_(pi j) = c_j x_j^(p^(i_j)), which are additive and take the words
+// with their multiples, hence C, onto C'; for x in C, phi(mu x) is the sum
+// over i of mu^(p^i) times phi(x) on the coordinates J_i of exponent i, and
+// the automorphisms mu -> mu^(p^i) are linearly independent over the field,
+// so every restriction of phi(x) to a J_i lies in C': C' is the direct sum
+// of its parts on the J_i. When the code has one component (it is no direct
+// sum and has no zero coordinate, or has one coordinate), all i agree and
+// the layout needs nothing more; otherwise (code_component_count > 1) it
+// ends with marker columns that take one i for all units: the F columns of
+// the field-block layouts (field_blocks.cpp) and, over GF(4) in the normal
+// form, three orientation columns per coordinate and two F columns after
+// the tie rows' marker column: coordinate c's element columns s = 0, 1, 2
+// (3(c-1)+1+s) get the rows {Y_c,t, s = t+1, F_0} and {Y_c,t, s = t+2, F_1}
+// (t = 0, 1, 2), so a rotation s -> a + s of its columns keeps F_0 and F_1
+// and a reflection s -> a - s (the square map of GF(4), 2 = -1 mod 3)
+// exchanges them, for all coordinates at once. Whether the code has one
+// component is a property of its class, so equivalent codes get the same
+// layout, and the column group of every form is the group of monomial maps
+// with one field automorphism for the whole code.
 //
 // Column values (invcolval) before the closing rule: tr_flag 0 (columns are
 // coordinates or their blocks): the sum of cv over the words that meet the
@@ -71,7 +83,8 @@ namespace kodra {
 // ---- Size of the matrix before it is built ----
 
 // Columns of `mat` for a code of length n over q with S selected words, in
-// the normal (real == 0) or the real-automorphism form.
+// the normal (real == 0) or the real-automorphism form, the marker columns
+// of a code with more than one component included: the most it can have.
 int64_t incidence_columns(int q, int n, int64_t S, int real);
 // The orientation of the normal form for S selected words and n
 // coordinates: the words on the rows (tr_flag 0) when S >= n for q <= 4, when
@@ -128,8 +141,9 @@ void incidence_from_words_q_ge5();
 void incidence_general_q();
 
 // Prime layout, words on the rows (tr_flag 0): ((q-1)S + 2(q-1)n) x 2(q-1)n;
-// over GF(p^m), m > 1, and n > 0 then n d m tag rows (d =
-// prime_tag_modulus(q)) and m F columns (marker columns of kind 1).
+// over GF(p^m), m > 1, for a code of more than one component then n d m
+// tag rows (d = prime_tag_modulus(q)) and m F columns (marker columns of
+// kind 1).
 // invt.n := mat.n, pointnum cleared, invcolval left as the caller set it on
 // the units' columns.
 void mat_build_prime();
@@ -140,8 +154,16 @@ void mat_build_prime_b();
 // Extension layout of the normal form, (q-1) columns per unit, same
 // orientation rule; invt.n set, invcolval and pointnum cleared. After the
 // structure rows, (q-1) m rows per unit and m marker columns (kind 1) that
-// tie the field automorphisms of the units (q = p^m), when there are units.
+// tie the field automorphisms of the units (q = p^m): always with the words
+// as units, with the coordinates as units for a code of more than one
+// component.
 void mat_build_ext();
+
+// The number of components of the code spanned by rows 1..m of `words`
+// (over the current field): the parts of the finest split of its
+// coordinates into sets on which it is a direct sum, each zero coordinate a
+// part of its own; 0 for no coordinates.
+int32_t code_component_count(const qmat& words);
 
 // The degree m of GF(q) over its prime field (1 for a prime q and for q
 // without a field).

@@ -4,11 +4,14 @@
 // only the field's multiplications (and, over GF(p^m), its automorphisms)
 // move them.
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "core/field.h"
 #include "core/infset.h"
 #include "core/shared_state.h"
 #include "prepare/code_incidence.h"
+#include "linalg/rank.h"
 #include "prepare/incidence.h"
 
 namespace kodra {
@@ -130,7 +133,43 @@ void put_prime_frobenius_tags(int32_t units, int32_t first_row, int32_t q) {
   marker_cols = m;
 }
 
+// Work matrix of code_component_count, kept between codes.
+qmat component_work;
+
 }  // namespace
+
+int32_t code_component_count(const qmat& words) {
+  const int32_t n = words.n;
+  if (n <= 0) return 0;
+  // In a reduced form the components are those of the graph that joins row
+  // i and column j where the entry is not 0 (rows 1..r; a zero column is a
+  // component of its own).
+  const int32_t r = words.m > 0 ? qmat_rank(component_work, words) : 0;
+  std::vector<int32_t> parent(static_cast<std::size_t>(r) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&parent](int32_t x) {
+    while (parent[x] != x) x = parent[x];
+    return x;
+  };
+  int32_t components = r;
+  for (int32_t j = 1; j <= n; ++j) {
+    int32_t first = 0;
+    for (int32_t i = 1; i <= r; ++i) {
+      if (component_work.a[i][j] == 0) continue;
+      if (first == 0) {
+        first = i;
+        continue;
+      }
+      const int32_t a = find(first), b = find(i);
+      if (a != b) {
+        parent[static_cast<std::size_t>(b)] = a;
+        --components;
+      }
+    }
+    if (first == 0) ++components;
+  }
+  return components;
+}
 
 int32_t field_degree(int32_t q) {
   const int32_t p = q >= 0 && q <= 64 ? charq[q] : 1;
@@ -180,9 +219,10 @@ void mat_build_prime() {
   const int32_t q = mata(1).q;
   const int32_t S = dmatq.m;
   const int32_t n = dmatq.n;
-  // Over GF(p^m), m > 1, the tag rows after the structure rows.
+  // Over GF(p^m), m > 1, the tag rows after the structure rows when the
+  // code has more than one component.
   const int32_t m = field_degree(q);
-  const bool tags = m > 1 && n > 0;
+  const bool tags = m > 1 && code_component_count(dmatq) > 1;
   tr_flag = 0;
   shape_layout(S, n, 2 * (q - 1), q, tags ? n * prime_tag_modulus(q) * m : 0, tags ? m : 0);
   invt.n = mat.n;
@@ -214,8 +254,10 @@ void mat_build_ext() {
   tr_flag = words_on_rows ? 0 : 1;
   const int32_t units = words_on_rows ? n : S;
   const int32_t row_blocks = words_on_rows ? S : n;
+  // The coordinates as units tie their automorphisms only when the code has
+  // more than one component; the words as units always do.
   const int32_t m = field_degree(q);
-  const bool ties = units > 0;
+  const bool ties = units > 0 && (!words_on_rows || code_component_count(dmatq) > 1);
   shape_layout(row_blocks, units, q - 1, q, ties ? (q - 1) * m * units : 0, ties ? m : 0);
   layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);

@@ -154,11 +154,13 @@ TEST(CodeIncidence, TernaryBlocksTieRowsAndMarker) {
   EXPECT_EQ(invt.invcolval[1], 2 * class_value(words[0]));
 }
 
-// Over GF(4): blocks, tie rows with their marker column (10), then the
-// orientation columns Y_c,t (11..19) and F_0, F_1 (20, 21) with the rows
-// {Y_c,t, element t+1 of c, F_0} and {Y_c,t, element t+2 of c, F_1}.
+// Over GF(4): blocks, tie rows with their marker column (10), then, for a
+// code of more than one component, the orientation columns Y_c,t (11..19)
+// and F_0, F_1 (20, 21) with the rows {Y_c,t, element t+1 of c, F_0} and
+// {Y_c,t, element t+2 of c, F_1}.
 TEST(CodeIncidence, QuaternaryBlocksTieRowsAndOrientation) {
-  const std::vector<Word> words = {{{1, 2, 3}, 4}, {{0, 1, 1}, 8}, {{3, 3, 0}, 1}};
+  // The words span GF(4)^3: three components.
+  const std::vector<Word> words = {{{1, 2, 0}, 4}, {{0, 0, 1}, 8}, {{3, 3, 0}, 1}};
   set_code(4, 3, words);
   build_code_incidence();
   ASSERT_EQ(tr_flag, 0);
@@ -167,7 +169,8 @@ TEST(CodeIncidence, QuaternaryBlocksTieRowsAndOrientation) {
   EXPECT_EQ(marker_cols, 1 + 9 + 2);
   EXPECT_EQ(block(1, 1, 3), (std::vector<int>{0, 0, 1, 1, 0, 0, 0, 1, 0}));
   EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
-  EXPECT_EQ(block(1, 7, 3), (std::vector<int>{0, 1, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(block(7, 1, 3), (std::vector<int>{0, 1, 0, 0, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(block(1, 7, 3), (std::vector<int>(9, 0)));
   std::vector<int> tie(21, 0);
   tie[3] = tie[4] = tie[5] = tie[9] = 1;
   EXPECT_EQ(row_of(11), tie);
@@ -182,14 +185,24 @@ TEST(CodeIncidence, QuaternaryBlocksTieRowsAndOrientation) {
       }
   // The marker columns come after every coordinate's value, by kind: the
   // tie rows' marker, the orientation columns, the F columns.
-  const int v2 = class_value(words[0]) + class_value(words[1]) + class_value(words[2]);
-  const int v3 = class_value(words[0]) + class_value(words[1]);
-  EXPECT_EQ(invt.invcolval[4], v2);
+  const int v1 = class_value(words[0]) + class_value(words[2]);
+  const int v3 = class_value(words[1]);
+  const int top = std::max(v1, v3);
+  EXPECT_EQ(invt.invcolval[4], v1);
   EXPECT_EQ(invt.invcolval[9], v3);
-  EXPECT_EQ(invt.invcolval[10], v2 + 1);
-  for (int c = 11; c <= 19; ++c) EXPECT_EQ(invt.invcolval[c], v2 + 2) << c;
-  EXPECT_EQ(invt.invcolval[20], v2 + 3);
-  EXPECT_EQ(invt.invcolval[21], v2 + 3);
+  EXPECT_EQ(invt.invcolval[10], top + 1);
+  for (int c = 11; c <= 19; ++c) EXPECT_EQ(invt.invcolval[c], top + 2) << c;
+  EXPECT_EQ(invt.invcolval[20], top + 3);
+  EXPECT_EQ(invt.invcolval[21], top + 3);
+
+  // Words that span a code of one component ((1, 0, 1), (0, 1, 1) in
+  // reduced form): the tie rows and their marker only.
+  set_code(4, 3, {{{1, 2, 3}}, {{0, 1, 1}}, {{3, 3, 0}}});
+  build_code_incidence();
+  EXPECT_EQ(mat.m, 3 * 3 + 3);
+  EXPECT_EQ(mat.n, 3 * 3 + 1);
+  EXPECT_EQ(marker_cols, 1);
+  EXPECT_EQ(row_of(11), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0, 1}));
 }
 
 // No word selected (the zero code): the coordinates stay the columns, so
@@ -240,13 +253,11 @@ TEST(CodeIncidence, QuaternaryWordsStayOnTheRows) {
   set_code(4, 5, {{{1, 2, 3, 0, 1}}, {{0, 1, 1, 1, 0}}});
   build_code_incidence();
   EXPECT_EQ(tr_flag, 0);
-  ASSERT_EQ(mat.m, 3 * 2 + 5 + 6 * 5);
-  ASSERT_EQ(mat.n, 3 * 5 + 1 + 3 * 5 + 2);
+  ASSERT_EQ(mat.m, 3 * 2 + 5);
+  ASSERT_EQ(mat.n, 3 * 5 + 1);
   EXPECT_EQ(block(1, 4, 3), (std::vector<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}));  // entry 2
   EXPECT_EQ(block(4, 1, 3), (std::vector<int>(9, 0)));                      // entry 0
-  std::vector<int> tie(33, 0);
-  tie[0] = tie[1] = tie[2] = tie[15] = 1;
-  EXPECT_EQ(row_of(7), tie);
+  EXPECT_EQ(row_of(7), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 // The extension layout in both orientations: after the blocks and the
@@ -353,10 +364,11 @@ TEST(FieldBlocks, PrimeLayoutTagsOverExtensionFields) {
     EXPECT_EQ(prime_tag_modulus(q), 1) << q;
   }
 
-  // GF(9): one word (1, 2), two units of 16 columns; d = 4, powers 1 and 3.
-  set_code(9, 2, {{{1, 2}}}, 1);
+  // GF(9): the words (1, 0) and (0, 2), two components; two units of 16
+  // columns; d = 4, powers 1 and 3.
+  set_code(9, 2, {{{1, 0}}, {{0, 2}}}, 1);
   build_code_incidence();
-  const int first_tag = 8 * 1 + 16 * 2 + 1;
+  const int first_tag = 8 * 2 + 16 * 2 + 1;
   ASSERT_EQ(mat.m, first_tag - 1 + 2 * 4 * 2);
   ASSERT_EQ(mat.n, 32 + 2);
   EXPECT_EQ(marker_cols, 2);
@@ -377,6 +389,42 @@ TEST(FieldBlocks, PrimeLayoutTagsOverExtensionFields) {
   EXPECT_EQ(invt.invcolval[1], 1);
   EXPECT_EQ(invt.invcolval[33], 2);
   EXPECT_EQ(invt.invcolval[34], 2);
+
+  // The code of the word (1, 2) has one component: no tags.
+  set_code(9, 2, {{{1, 2}}}, 1);
+  build_code_incidence();
+  EXPECT_EQ(mat.m, 8 + 16 * 2);
+  EXPECT_EQ(mat.n, 32);
+  EXPECT_EQ(marker_cols, 0);
+}
+
+// The components of the codes spanned by the rows: the parts of the finest
+// split of the coordinates on which the code is a direct sum, each zero
+// coordinate one part.
+TEST(FieldBlocks, ComponentsOfTheCodeOfTheWords) {
+  struct Case {
+    int q;
+    std::vector<std::vector<int>> rows;
+    int n, components;
+  };
+  const Case cases[] = {
+      {4, {{1, 1, 1, 1}, {0, 1, 2, 3}}, 4, 1},          // MDS [4,2,3]
+      {4, {{1, 1, 0, 0}, {0, 0, 1, 1}}, 4, 2},          // two repetition codes
+      {4, {{1, 1, 1, 1}, {0, 0, 1, 1}}, 4, 2},          // the same code, other rows
+      {4, {{1, 1, 0}, {2, 2, 0}}, 3, 2},                // dependent rows and a zero coordinate
+      {4, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 3, 3},     // the whole space
+      {4, {}, 3, 3},                                    // no word: three zero coordinates
+      {16, {{1, 1, 1, 1, 0, 0}, {12, 13, 14, 15, 0, 0}, {0, 0, 0, 0, 1, 1}}, 6, 2},
+      {9, {{1, 2, 0, 1, 0}, {0, 0, 1, 1, 0}}, 5, 2},  // [4,2] with a zero coordinate
+  };
+  for (const Case& c : cases) {
+    set_field(c.q);
+    qmat words;
+    qmat_init(words, static_cast<int>(c.rows.size()), c.n, c.q);
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      for (int j = 0; j < c.n; ++j) words.a[i + 1][j + 1] = static_cast<uint8_t>(c.rows[i][static_cast<std::size_t>(j)]);
+    EXPECT_EQ(code_component_count(words), c.components) << "q " << c.q << ", " << c.rows.size() << " rows";
+  }
 }
 
 TEST(FieldBlocks, NormalFormOrientationAndSizes) {
