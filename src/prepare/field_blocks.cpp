@@ -98,10 +98,11 @@ void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
 // structure rows already leave exactly the maps s -> a + p^i s, with links
 // and elements moved alike (link t is the tail of the arcs t -> t + p^j:
 // these maps are all the automorphisms of that digraph on Z_(q-1), (q-1) m
-// of them for every field here), a and i chosen unit by unit. One column F_j per power p^j after the
-// units, and with d = prime_tag_modulus(q), for every unit, residue r mod d
-// and power p^j a tag row with ones in the unit's link columns t = r mod d,
-// its element columns s = r + p^j mod d, and F_j. A map s -> a + p^i s takes
+// of them for every field here), a and i chosen unit by unit. One column
+// F_j per power p^j after the units, and with d = prime_tag_modulus(q), for
+// every unit, residue r mod d and power p^j a tag row with ones in the
+// unit's link columns t = r mod d, its element columns s = r + p^j mod d,
+// and F_j. A map s -> a + p^i s takes
 // the tag row (r, j) of a unit onto the tag row (a + p^i r, j') with
 // p^j' = p^(i+j) mod d; p has order m mod d, so j' = j + i mod m, and F_j
 // goes to F_(j+i): one shift, hence one i, for every unit; every monomial

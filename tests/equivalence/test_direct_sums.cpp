@@ -75,7 +75,8 @@ Rows line_component(int q, bool marked, std::mt19937& rng) {
 Rows twisted_line_component(int q, std::mt19937& rng) {
   for (;;) {
     const Rows X = line_component(q, true, rng);
-    const auto keys = kodra_test::projective_line_class_keys({X, kodra_test::frobenius_image(X, q, 1)}, q, false);
+    const auto keys =
+        kodra_test::projective_line_class_keys({X, kodra_test::frobenius_image(X, q, 1)}, q, false);
     if (keys[0] != keys[1]) return X;
   }
 }
@@ -93,9 +94,8 @@ Rows plane_component(int q, bool twisted, std::mt19937& rng) {
     for (auto& row : G)
       for (int& x : row) x = any(rng);
     bool zero_column = false;
-    for (int j = 0; j < n; ++j)
-      zero_column = zero_column || (G[0][static_cast<std::size_t>(j)] == 0 && G[1][static_cast<std::size_t>(j)] == 0 &&
-                                    G[2][static_cast<std::size_t>(j)] == 0);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+      zero_column = zero_column || (G[0][j] == 0 && G[1][j] == 0 && G[2][j] == 0);
     if (zero_column || kodra_test::rank_of(G, q) < 3 || !kodra_test::indecomposable(G, q)) continue;
     if (!twisted) return G;
     const auto keys = kodra_test::monomial_class_keys({G, kodra_test::frobenius_image(G, q, 1)}, q);
@@ -119,8 +119,7 @@ Rows direct_sum(const std::vector<Rows>& parts, int zeros) {
   return S;
 }
 
-// Generator matrices of the sums A + s^i(B) of the listed components, with
-// `zeros` zero columns after them.
+// A + s^i(B) with `zeros` zero columns after them.
 Rows twisted_sum(const Rows& A, const Rows& B, int i, int q, int zeros) {
   return direct_sum({A, kodra_test::frobenius_image(B, q, i)}, zeros);
 }
@@ -166,7 +165,8 @@ Sample draw_sample(int q, std::mt19937& rng) {
   for (std::size_t t = 0; t < pairs.size(); ++t) {
     const Rows& A = parts[static_cast<std::size_t>(pairs[t].first)];
     const Rows& B = parts[static_cast<std::size_t>(pairs[t].second)];
-    const auto c = kodra_test::semilinear_classes_by_components({twisted_sum(A, B, 0, q, 0), twisted_sum(A, B, 1, q, 0)}, q);
+    const auto c =
+        kodra_test::semilinear_classes_by_components({twisted_sum(A, B, 0, q, 0), twisted_sum(A, B, 1, q, 0)}, q);
     s.twisted += c[0].key != c[1].key ? 1 : 0;
   }
   return s;
@@ -232,9 +232,11 @@ TEST(DirectSums, ComponentsDecideAsNautyDoesOnTheSums) {
   set_field(q);
   const Rows A = line_component(q, false, rng), B = line_component(q, false, rng);
   const Rows C = line_component(q, false, rng), P = plane_component(q, false, rng);
-  std::vector<Rows> codes = {twisted_sum(A, B, 0, q, 0), twisted_sum(A, B, 1, q, 0), twisted_sum(B, A, 1, q, 0),
-                             twisted_sum(A, A, 0, q, 1), twisted_sum(A, A, 1, q, 1), twisted_sum(C, C, 1, q, 0),
-                             twisted_sum(P, A, 0, q, 0), twisted_sum(P, A, 1, q, 0), twisted_sum(A, P, 1, q, 1)};
+  std::vector<Rows> codes = {twisted_sum(A, B, 0, q, 0), twisted_sum(A, B, 1, q, 0),
+                             twisted_sum(B, A, 1, q, 0), twisted_sum(A, A, 0, q, 1),
+                             twisted_sum(A, A, 1, q, 1), twisted_sum(C, C, 1, q, 0),
+                             twisted_sum(P, A, 0, q, 0), twisted_sum(P, A, 1, q, 0),
+                             twisted_sum(A, P, 1, q, 1)};
   codes.push_back(kodra_test::random_monomial_image(codes[1], q, 0, rng));
   const auto decided = kodra_test::semilinear_classes_by_components(codes, q);
   // Both conjugates of every sum: its semilinear class is the least of

@@ -368,7 +368,8 @@ uint64_t projective_line_group_order(const Rows& G, int q) {
   int zeros = 0;
   std::map<int, int> points;  // point code -> multiplicity
   uint64_t order = static_cast<uint64_t>(q - 1);
-  for (const auto& [x, y] : line_points(G, q, zeros)) order *= static_cast<uint64_t>(++points[point_code(x, y, q)]);
+  for (const auto& [x, y] : line_points(G, q, zeros))
+    order *= static_cast<uint64_t>(++points[point_code(x, y, q)]);
   for (int z = 1; z <= zeros; ++z) order *= static_cast<uint64_t>(q - 1) * static_cast<uint64_t>(z);
   std::vector<int> support;
   for (const auto& [p, count] : points) support.push_back(p);
@@ -447,7 +448,8 @@ std::vector<Rows> code_components(const Rows& G, int& zeros) {
         parent[find(i)] = find(static_cast<std::size_t>(row_of_column[j]));
     }
   zeros = static_cast<int>(std::count(row_of_column.begin(), row_of_column.end(), -1));
-  std::map<std::size_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> parts;  // rows, columns
+  // Rows and columns of every component, by its root row.
+  std::map<std::size_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> parts;
   for (std::size_t i = 0; i < rank; ++i) parts[find(i)].first.push_back(i);
   for (std::size_t j = 0; j < n; ++j)
     if (row_of_column[j] >= 0) parts[find(static_cast<std::size_t>(row_of_column[j]))].second.push_back(j);
@@ -514,7 +516,8 @@ std::vector<semilinear_class> semilinear_classes_by_components(const std::vector
       }
     }
     // The zero columns, and the exchanges of equivalent components.
-    for (int z = 1; z <= zeros[c]; ++z) order = big_mul(big_mul(order, static_cast<uint64_t>(q - 1)), static_cast<uint64_t>(z));
+    for (int z = 1; z <= zeros[c]; ++z)
+      order = big_mul(big_mul(order, static_cast<uint64_t>(q - 1)), static_cast<uint64_t>(z));
     auto classes = [&](int i) {
       std::vector<std::string> list;
       for (const auto& k : key) list.push_back(k[static_cast<std::size_t>(i)]);
