@@ -322,7 +322,8 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
   // invariant: going on would test the matrix of an earlier candidate.
   if (!prepare_generated_words(500 * static_cast<uint64_t>(q)))
     KODRA_FAIL(kUnit, "prepare_generated_words(500*q)");
-  if (class_mode != 1) invt.newcol = mat.n;
+  // The last column of the last coordinate, before the marker columns.
+  if (class_mode != 1) invt.newcol = mat.n - marker_cols;
 
   // The main-value test needs values on the columns (invt_on = 1); without
   // them every column has the same value and the test is void.

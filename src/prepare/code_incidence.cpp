@@ -38,21 +38,45 @@ void clear_mat() {
   for (int32_t i = 1; i <= mat.m; ++i) std::fill(mat.a[i] + 1, mat.a[i] + 1 + mat.n, uint8_t{0});
 }
 
-// The marker column `column` gets a 1 in the tie rows first_tie..mat.m and a
-// value above every other column's (1..column-1).
+// The marker column `column` gets a 1 in the tie rows first_tie..mat.m and
+// the kind 1 (the closing rule raises it above every other column's value).
 void put_marker_column(int32_t column, int32_t first_tie) {
   for (int32_t i = first_tie; i <= mat.m; ++i) mat.a[i][column] = 1;
-  int32_t top = 0;
-  for (int32_t j = 1; j < column; ++j) top = std::max(top, invt.invcolval[j]);
-  if (top == std::numeric_limits<int32_t>::max()) {
-    // Make room at the top: the change depends only on the values, so it
-    // keeps them an invariant of the code.
-    for (int32_t j = 1; j < column; ++j)
-      if (invt.invcolval[j] == top) invt.invcolval[j] = top - 1;
-    top -= 1;
-  }
-  invt.invcolval[column] = top + 1;
+  invt.invcolval[column] = 1;
   marker_cols = 1;
+}
+
+// The orientation rows of the GF(4) normal form after the tie rows (see the
+// header): coordinate c's columns Y_c,t = first + 3(c-1) + t (kind 2), then
+// F_0, F_1 (kind 3); 6 rows per coordinate. Every column from the tie rows'
+// marker on is a marker column.
+void put_quaternary_orientation(int32_t units, int32_t first) {
+  const int32_t f0 = first + 3 * units;
+  for (int32_t c = 1; c <= units; ++c)
+    for (int32_t t = 0; t < 3; ++t) {
+      const int32_t y = first + 3 * (c - 1) + t;
+      for (int32_t j = 0; j < 2; ++j) {
+        mat.m += 1;
+        uint8_t* row = mat.a[mat.m];
+        std::fill(row + 1, row + 1 + mat.n, uint8_t{0});
+        row[y] = 1;
+        row[3 * (c - 1) + 1 + (t + 1 + j) % 3] = 1;
+        row[f0 + j] = 1;
+      }
+      invt.invcolval[y] = 2;
+    }
+  invt.invcolval[f0] = invt.invcolval[f0 + 1] = 3;
+  marker_cols = mat.n - 3 * units;
+}
+
+// The selected packed words as byte rows, for their components.
+qmat selected_words;
+
+// code_component_count of the selected packed words.
+int32_t selected_component_count(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
+  qmat_init(selected_words, static_cast<int32_t>(rows.size()), n, q);
+  for (std::size_t k = 0; k < rows.size(); ++k) decode_packed_word(rows[k], q, n, selected_words.a[k + 1]);
+  return code_component_count(selected_words);
 }
 
 // Normal form, q = 2: the words on the rows when S >= n, else on the columns.
@@ -86,9 +110,12 @@ void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
   const int32_t row_units = words_on_rows ? S : n;
   const int32_t col_units = words_on_rows ? n : S;
   const int32_t ties = col_units;  // one tie row per column unit
-  const int32_t columns = e * col_units + (ties > 0 ? 1 : 0);
+  // Over GF(4) (the words on the rows) the orientation rows when the code
+  // has more than one component.
+  const bool oriented = q == 4 && ties > 0 && selected_component_count(rows, n, q) > 1;
+  const int32_t columns = e * col_units + (ties > 0 ? 1 : 0) + (oriented ? 3 * col_units + 2 : 0);
   tr_flag = words_on_rows ? 0 : 1;
-  qmat_init(mat, e * row_units + ties, columns, q);
+  qmat_init(mat, e * row_units + ties + (oriented ? 6 * col_units : 0), columns, q);
   invt.n = columns;
   clear_values(columns);
   mat.m = e * row_units;
@@ -116,7 +143,8 @@ void lay_blocks(const std::vector<int32_t>& rows, int32_t n, int32_t q) {
     else
       mat_append_triple_row(u);
   }
-  if (ties > 0) put_marker_column(columns, first_tie);
+  if (ties > 0) put_marker_column(e * col_units + 1, first_tie);
+  if (oriented) put_quaternary_orientation(col_units, e * col_units + 2);
 }
 
 // Real form, q = 2: the selected words as rows.
@@ -169,18 +197,21 @@ void check_columns_below_maxh(int64_t columns) {
 
 }  // namespace
 
-int64_t incidence_columns(int q, int n, int64_t S, int real) {
+int64_t incidence_columns(int q, int n, int64_t S, int real, bool tied) {
   const int64_t len = n;
   const bool words_on_rows = real != 0 || normal_words_on_rows(q, S, len);
   const int64_t units = words_on_rows ? len : S;
   if (q == 2) return units;
-  if (real != 0) return 2 * (q - 1) * len;
-  if (q <= 4) return (q - 1) * units + (units > 0 ? 1 : 0);
+  // Over GF(p^m), m > 1, m F columns after the units (two over GF(4) in the
+  // normal form, after the marker and the orientation columns): always with
+  // the words as units, with the coordinates as units when `tied`.
+  const int64_t m = field_degree(q);
+  const int64_t f = m > 1 && units > 0 && (tied || !words_on_rows) ? m : 0;
+  if (real != 0) return 2 * (q - 1) * len + f;
+  if (q == 3) return 2 * units + (units > 0 ? 1 : 0);
+  if (q == 4) return units > 0 ? 3 * units + 1 + (f > 0 ? 3 * units + f : 0) : 0;
   if (charq[q] == q) return 2 * (q - 1) * units;
-  // The extension layout with the words as units has a tie column per power
-  // of the characteristic after them.
-  const int64_t ties = !words_on_rows && charq[q] >= 2 ? field_degree(q) : 0;
-  return (q - 1) * units + ties;
+  return (q - 1) * units + f;
 }
 
 bool normal_words_on_rows(int q, int64_t S, int64_t n) {
@@ -189,8 +220,8 @@ bool normal_words_on_rows(int q, int64_t S, int64_t n) {
 }
 
 int64_t incidence_columns_bound(int q, int n, int real) {
-  // The words on the rows give the most columns, except that the extension
-  // layout with the words as units (at most n of them) adds its tie columns.
+  // The words on the rows give the most columns, or as many as the words as
+  // units (at most n of them).
   return std::max(incidence_columns(q, n, std::numeric_limits<int64_t>::max(), real),
                   incidence_columns(q, n, n, real));
 }
@@ -204,7 +235,7 @@ struct layout_size {
   uint64_t ones = 0;
 };
 
-layout_size incidence_layout(int q, int64_t n, int64_t S, int64_t weight_sum, int real) {
+layout_size incidence_layout(int q, int64_t n, int64_t S, int64_t weight_sum, int real, bool tied) {
   const uint64_t len = static_cast<uint64_t>(std::max<int64_t>(n, 0));
   const uint64_t words = static_cast<uint64_t>(std::max<int64_t>(S, 0));
   const uint64_t weights = static_cast<uint64_t>(std::max<int64_t>(weight_sum, 0));
@@ -224,6 +255,11 @@ layout_size incidence_layout(int q, int64_t n, int64_t S, int64_t weight_sum, in
     // One tie row per column unit: q - 1 ones and the marker column's.
     z.rows = add_saturating(mul_saturating(e, row_units), col_units);
     z.ones = add_saturating(block_ones, mul_saturating(static_cast<uint64_t>(q), col_units));
+    // GF(4), tied: 6 orientation rows of three ones per coordinate.
+    if (q == 4 && tied) {
+      z.rows = add_saturating(z.rows, mul_saturating(6, col_units));
+      z.ones = add_saturating(z.ones, mul_saturating(18, col_units));
+    }
     return z;
   }
   // Field blocks: 2(q - 1) structure rows per unit, with 2(q - 1) ones on
@@ -235,10 +271,21 @@ layout_size incidence_layout(int q, int64_t n, int64_t S, int64_t weight_sum, in
   const uint64_t unit_ones = e * (1 + 2 * m) + (extension ? 0 : 2 * e);
   z.rows = add_saturating(mul_saturating(e, row_units), mul_saturating(2 * e, col_units));
   z.ones = add_saturating(block_ones, mul_saturating(unit_ones, col_units));
-  if (extension && !words_on_rows) {
-    const uint64_t frobenius_rows = mul_saturating(e * m, words);
+  // The rows that tie the field automorphisms of the units over GF(p^m),
+  // m > 1: with the words as units always, with the coordinates as units
+  // when `tied`. The extension layout: m(q - 1) rows of three ones per unit;
+  // the prime layout (real form): d m tag rows per coordinate, each with the
+  // (q - 1)/d links and elements of its residues and its F column.
+  if (!tied && words_on_rows) {
+  } else if (m > 1 && extension) {
+    const uint64_t frobenius_rows = mul_saturating(e * m, col_units);
     z.rows = add_saturating(z.rows, frobenius_rows);
     z.ones = add_saturating(z.ones, mul_saturating(3, frobenius_rows));
+  } else if (m > 1 && real != 0) {
+    const uint64_t d = static_cast<uint64_t>(prime_tag_modulus(q));
+    const uint64_t tag_rows = mul_saturating(d * m, len);
+    z.rows = add_saturating(z.rows, tag_rows);
+    z.ones = add_saturating(z.ones, mul_saturating(2 * (e / d) + 1, tag_rows));
   }
   return z;
 }
@@ -277,10 +324,10 @@ constexpr uint64_t kBitsMaxEntries = uint64_t{1} << 28;
 
 }  // namespace
 
-uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int real) {
-  const layout_size z = incidence_layout(q, n, S, weight_sum, real);
+uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int real, bool tied) {
+  const layout_size z = incidence_layout(q, n, S, weight_sum, real, tied);
   const uint64_t rows = z.rows;
-  const uint64_t columns = static_cast<uint64_t>(std::max<int64_t>(incidence_columns(q, n, S, real), 0));
+  const uint64_t columns = static_cast<uint64_t>(std::max<int64_t>(incidence_columns(q, n, S, real, tied), 0));
   const uint64_t both = add_saturating(rows, columns);
   uint64_t total = qmat_bytes(rows, columns);  // mat
 
@@ -334,30 +381,56 @@ uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int
   return total;
 }
 
-bool code_incidence_memory_fits(const qmat& code) {
+namespace {
+
+// The sizes incidence_memory_bytes takes, from the selected words.
+struct selected_sizes {
+  int64_t S = 0, weights = 0;
+  bool tied = false;
+};
+
+selected_sizes selected_words_sizes() {
   const int q = mata(1).q;
   const int n = mata(1).n;
-  int64_t S = 0, weights = 0;
+  selected_sizes z;
+  // Over GF(p^m), m > 1, the builders tie the field automorphisms of the
+  // coordinates of a code of more than one component only.
   if (q <= 4) {
     const std::vector<int32_t> rows = selected_packed_rows();
     std::vector<uint8_t> word(static_cast<std::size_t>(std::max(n, 0)) + 1);
     for (int32_t r : rows) {
       decode_packed_word(r, q, n, word.data());
-      for (int32_t j = 1; j <= n; ++j) weights += word[j] != 0 ? 1 : 0;
+      for (int32_t j = 1; j <= n; ++j) z.weights += word[j] != 0 ? 1 : 0;
     }
-    S = static_cast<int64_t>(rows.size());
+    z.S = static_cast<int64_t>(rows.size());
+    z.tied = q == 4 && selected_component_count(rows, n, q) > 1;
   } else {
-    S = std::max(dmatq.m, 0);
-    for (int32_t i = 1; i <= S; ++i)
-      for (int32_t j = 1; j <= n; ++j) weights += dmatq.a[i][j] != 0 ? 1 : 0;
+    z.S = std::max(dmatq.m, 0);
+    for (int32_t i = 1; i <= z.S; ++i)
+      for (int32_t j = 1; j <= n; ++j) z.weights += dmatq.a[i][j] != 0 ? 1 : 0;
+    z.tied = field_degree(q) > 1 && code_component_count(dmatq) > 1;
   }
-  const uint64_t bytes = incidence_memory_bytes(q, n, S, weights, real_aut_mode);
+  return z;
+}
+
+}  // namespace
+
+uint64_t selected_incidence_memory_bytes() {
+  const selected_sizes z = selected_words_sizes();
+  return incidence_memory_bytes(mata(1).q, mata(1).n, z.S, z.weights, real_aut_mode, z.tied);
+}
+
+bool code_incidence_memory_fits(const qmat& code) {
+  const int q = mata(1).q;
+  const int n = mata(1).n;
+  const selected_sizes w = selected_words_sizes();
+  const uint64_t bytes = incidence_memory_bytes(q, n, w.S, w.weights, real_aut_mode, w.tied);
   if (bytes <= kIncidenceMaxBytes) return true;
-  const layout_size z = incidence_layout(q, n, S, weights, real_aut_mode);
+  const layout_size z = incidence_layout(q, n, w.S, w.weights, real_aut_mode, w.tied);
   std::printf(" Code %d needs %llu MiB for its incidence matrix of %llu x %llu (limit %llu MiB) and is skipped\n",
               code.number, static_cast<unsigned long long>(add_saturating(bytes, (1u << 20) - 1) >> 20),
               static_cast<unsigned long long>(z.rows),
-              static_cast<unsigned long long>(incidence_columns(q, n, S, real_aut_mode)),
+              static_cast<unsigned long long>(incidence_columns(q, n, w.S, real_aut_mode, w.tied)),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
 }

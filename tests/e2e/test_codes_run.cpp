@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_run_output.h"
 #include "support/run_binary.h"
 
 namespace kodra {
@@ -121,6 +122,49 @@ TEST_F(CodesRun, CodesPastTheMemoryBoundAreSkipped) {
   EXPECT_NE(r.out.find("END; ALL NONEQU 1\n"), std::string::npos);
   EXPECT_NE(results().find(" |AUT|=  168   TRANS 0 \n"), std::string::npos) << results();
   EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
+}
+
+// One automorphism of the field for the whole code, in item 1 (both forms)
+// and the file-to-file runs 333 and 111. C1 = the [4,2,3] code of the
+// points (1:12), (1:13), (1:14), (1:15) over GF(16), s(a) = a^2: C1 + C1 and
+// C1 + s(C1) are not equivalent, each has 14400 semilinear maps (60 monomial
+// maps of C1, the exchange of the summands or none, and the automorphisms
+// of the field that keep the code: s^0, s^2 for C1 + C1; all four for
+// C1 + s(C1), s and s^3 exchanging the classes of the summands: 2 * 60^2 * 2
+// = 60^2 * 4). The hexacode (2160) with a zero column: 2160 * 3 = 6480; the
+// zero code of length 4 over GF(4): 4! 3^4 2 = 3888. Block 5 is s applied
+// to block 2, its halves exchanged.
+TEST_F(CodesRun, OneFieldAutomorphismActsOnTheWholeCode) {
+  const std::string exam =
+      "? 4 8 16\n1,1,1,1,0,0,0,0,\n12,13,14,15,0,0,0,0,\n0,0,0,0,1,1,1,1,\n0,0,0,0,12,13,14,15,\n"
+      "? 4 8 16\n1,1,1,1,0,0,0,0,\n12,13,14,15,0,0,0,0,\n0,0,0,0,1,1,1,1,\n0,0,0,0,15,14,11,10,\n"
+      "? 3 7 4\n1001220\n0102120\n0012210\n"
+      "? 2 4 4\n0000\n0000\n"
+      "? 4 8 16\n0,0,0,0,1,1,1,1,\n0,0,0,0,15,14,11,10,\n1,1,1,1,0,0,0,0,\n10,11,9,8,0,0,0,0,\n";
+  const std::vector<std::string> orders = {"14400", "14400", "6480", "3888"};
+  struct Run {
+    const char* input;
+    const char* count_line;
+  };
+  const Run runs[] = {{"1\n10\n", "END; ALL NONEQU 4\n"},
+                      {"9\n1\n10\n", "END; ALL NONEQU 4\n"},
+                      {"333\n10\n", "5  ne=4\n"},
+                      {"111\n10\n", "5  ne=4\n"}};
+  for (const Run& run_case : runs) {
+    const std::string item = run_case.input;
+    SCOPED_TRACE(item);
+    const run_result r = run(exam, item);
+    const kodra_test::run_output o = kodra_test::parse_run_output(results());
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.blocks.size(), orders.size());
+    for (std::size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(o.blocks[i].order, orders[i]) << "block " << i + 1;
+    EXPECT_NE(r.out.find(run_case.count_line), std::string::npos);
+    if (item == "111\n10\n") {
+      ASSERT_EQ(o.equivalences.size(), 1u);
+      EXPECT_EQ(o.equivalences[0].input, 5);
+      EXPECT_EQ(o.equivalences[0].output, 2);
+    }
+  }
 }
 
 TEST_F(CodesRun, EndOfInputAfterTheRunEndsTheProgram) {

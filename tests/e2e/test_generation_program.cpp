@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/field.h"
+#include "support/code_classes.h"
+#include "support/gen_run.h"
 #include "support/run_binary.h"
 
 namespace kodra {
@@ -151,6 +156,63 @@ TEST_F(Generation, OutputReadBackHasNoEquivalentCodes) {
     EXPECT_NE(r.out.find(" Constructed codes: " + std::to_string(count) + "\n"), std::string::npos);
     EXPECT_NE(r.out.find("END; ALL NONEQU " + std::to_string(count) + "\n"), std::string::npos);
   }
+}
+
+// [8,4,3] codes over GF(16) without weight 5 and with dual distance 3: five
+// classes under monomial maps with one automorphism of the field. Four are
+// direct sums of two [4,2,3] codes, among them C1 + C1 and C1 + s(C1), C1
+// the code of the points (1:12), (1:13), (1:14), (1:15) and s(a) = a^2
+// (14400 maps each): their classes and orders are decided from their
+// summands here, and the fifth is indecomposable, so the five are pairwise
+// inequivalent. Read back, both forms of the equivalence program agree.
+TEST_F(Generation, DirectSumsWithAFieldAutomorphismOnOneSummandAreListed) {
+  const std::string name = "8_4_3.16";
+  // Item 3 switches weights 3..8 on or off: 5 off; item 5: dual distance 3.
+  const std::string generation = "3\n" + parameters(8, 4, 3, 16) + "3\ny\ny\nn\ny\ny\ny\n5\n3\n1\n9\n";
+  const run_result r = run(generation + "1\n5\n../" + name + "\n1\n9\n1\n10\n4\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" Constructed codes: 5\n"), std::string::npos) << r.out;
+  std::size_t runs = 0;
+  for (std::size_t at = r.out.find("END; ALL NONEQU 5\n"); at != std::string::npos;
+       at = r.out.find("END; ALL NONEQU 5\n", at + 1))
+    ++runs;
+  EXPECT_EQ(runs, 2u) << "both forms";
+
+  set_field(16);
+  const std::vector<generated_code> codes = parse_generated(file(name));
+  ASSERT_EQ(codes.size(), 5u);
+  const kodra_test::Rows C1 = {{1, 1, 1, 1}, {12, 13, 14, 15}};
+  const kodra_test::Rows sC1 = kodra_test::frobenius_image(C1, 16, 1);
+  auto sum = [](const kodra_test::Rows& A, const kodra_test::Rows& B) {
+    kodra_test::Rows S;
+    for (const auto& row : A) S.push_back({row[0], row[1], row[2], row[3], 0, 0, 0, 0});
+    for (const auto& row : B) S.push_back({0, 0, 0, 0, row[0], row[1], row[2], row[3]});
+    return S;
+  };
+  std::vector<kodra_test::Rows> sums = {sum(C1, C1), sum(C1, sC1)};
+  std::vector<std::string> orders;
+  int indecomposable = 0;
+  for (const generated_code& g : codes) {
+    int zeros = 0;
+    if (kodra_test::code_components(g.rows, zeros).size() == 1) {
+      ++indecomposable;
+      continue;
+    }
+    sums.push_back(g.rows);
+    orders.push_back(g.order);
+  }
+  EXPECT_EQ(indecomposable, 1);
+  const auto classes = kodra_test::semilinear_classes_by_components(sums, 16);
+  EXPECT_EQ(classes[0].order, "14400");
+  EXPECT_EQ(classes[1].order, "14400");
+  std::set<std::string> generated;
+  for (std::size_t i = 2; i < sums.size(); ++i) {
+    generated.insert(classes[i].key);
+    EXPECT_EQ(orders[i - 2], classes[i].order) << "sum " << i - 1;
+  }
+  EXPECT_EQ(generated.size(), sums.size() - 2) << "the sums are pairwise inequivalent";
+  EXPECT_EQ(generated.count(classes[0].key), 1u) << "C1 + C1";
+  EXPECT_EQ(generated.count(classes[1].key), 1u) << "C1 + s(C1)";
 }
 
 // Launcher 1 (a codes run), 3 (a generation run), 1 again: the equivalence

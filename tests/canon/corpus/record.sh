@@ -25,7 +25,8 @@
 # rows of N digits (only 1 is an incidence); '#' starts a comment line.
 #
 # How: a detached git worktree of REV in a temporary folder; its src/ (all but
-# main.cpp) is compiled with this tree's corpus code (tests/support/corpus.cpp,
+# the programs' main.cpp and launcher_main.cpp, whose main would clash with
+# the recorder's) is compiled with this tree's corpus code (tests/support/corpus.cpp,
 # structures.cpp and record_main.cpp here), so the results are those of REV's
 # search. Needs git, g++ and GoogleTest (as the test suite does).
 set -euo pipefail
@@ -65,7 +66,7 @@ git -C "$root" worktree add --detach "$tmp/src" "$sha" >/dev/null 2>&1
 mkdir -p "$tmp/obj"
 flags=(-std=c++20 -O2 -I"$tmp/src/src" -I"$root/tests")
 export tmp
-sources=$(find "$tmp/src/src" -mindepth 2 -maxdepth 2 -name '*.cpp' ! -name main.cpp | sort)
+sources=$(find "$tmp/src/src" -mindepth 2 -maxdepth 2 -name '*.cpp' ! -name main.cpp ! -name launcher_main.cpp | sort)
 sources="$sources $root/tests/support/corpus.cpp $root/tests/support/structures.cpp $here/record_main.cpp"
 echo "building the search of $rev ($sha) ..." >&2
 printf '%s\n' $sources | xargs -P "$(nproc)" -I{} sh -c \
