@@ -321,8 +321,9 @@ uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int
   total = add_saturating(total, mul_saturating(2 * sizeof(int32_t) + 2 * sizeof(int64_t), both));
   // Past kBitsMaxEntries no bit matrices are built; the most that those of
   // a matrix of fewer rows and columns take is counted instead, so that the
-  // estimate grows with n, S and the weights (the generation bounds every
-  // candidate by the estimate of its largest).
+  // estimate grows with n, S and the weights (the generation refuses a run
+  // at its start by the estimate without words, the least of any of its
+  // candidates').
   const uint64_t entries = mul_saturating(rows, columns);
   if (entries > kBitsMaxEntries) {
     total = add_saturating(total, add_saturating(kBitsMaxEntries / 4 + 64, mul_saturating(16, both)));
@@ -334,7 +335,17 @@ uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int
   return total;
 }
 
-bool code_incidence_memory_fits(const qmat& code) {
+incidence_estimate estimate_incidence(int q, int n, int64_t S, int64_t weight_sum, int real) {
+  incidence_estimate e;
+  e.words = S;
+  e.weight_sum = weight_sum;
+  e.rows = incidence_layout(q, n, S, weight_sum, real).rows;
+  e.columns = static_cast<uint64_t>(std::max<int64_t>(incidence_columns(q, n, S, real), 0));
+  e.bytes = incidence_memory_bytes(q, n, S, weight_sum, real);
+  return e;
+}
+
+incidence_estimate selected_incidence_estimate() {
   const int q = mata(1).q;
   const int n = mata(1).n;
   int64_t S = 0, weights = 0;
@@ -351,13 +362,15 @@ bool code_incidence_memory_fits(const qmat& code) {
     for (int32_t i = 1; i <= S; ++i)
       for (int32_t j = 1; j <= n; ++j) weights += dmatq.a[i][j] != 0 ? 1 : 0;
   }
-  const uint64_t bytes = incidence_memory_bytes(q, n, S, weights, real_aut_mode);
-  if (bytes <= kIncidenceMaxBytes) return true;
-  const layout_size z = incidence_layout(q, n, S, weights, real_aut_mode);
+  return estimate_incidence(q, n, S, weights, real_aut_mode);
+}
+
+bool code_incidence_memory_fits(const qmat& code) {
+  const incidence_estimate e = selected_incidence_estimate();
+  if (e.bytes <= kIncidenceMaxBytes) return true;
   std::printf(" Code %d needs %llu MiB for its incidence matrix of %llu x %llu (limit %llu MiB) and is skipped\n",
-              code.number, static_cast<unsigned long long>(add_saturating(bytes, (1u << 20) - 1) >> 20),
-              static_cast<unsigned long long>(z.rows),
-              static_cast<unsigned long long>(incidence_columns(q, n, S, real_aut_mode)),
+              code.number, static_cast<unsigned long long>(add_saturating(e.bytes, (1u << 20) - 1) >> 20),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
 }

@@ -383,6 +383,10 @@ TEST(CodeIncidence, MemoryEstimateFollowsTheLayouts) {
     SCOPED_TRACE(std::to_string(c.q) + " " + std::to_string(c.n) + " " + std::to_string(c.S));
     const int64_t weights = c.S * c.n / 2;
     const uint64_t bytes = incidence_memory_bytes(c.q, c.n, c.S, weights, c.real);
+    const incidence_estimate e = estimate_incidence(c.q, c.n, c.S, weights, c.real);
+    EXPECT_EQ(e.rows, c.rows);
+    EXPECT_EQ(e.columns, c.columns);
+    EXPECT_EQ(e.bytes, bytes);
     const uint64_t entries = c.rows * c.columns;
     EXPECT_GE(bytes, entries + entries / 8);
     EXPECT_LE(bytes, entries + entries / 8 + 4096 * (c.rows + c.columns) + 64 * static_cast<uint64_t>(c.q) *
