@@ -25,6 +25,7 @@
 #include "generation/settings.h"
 #include "prepare/code_incidence.h"
 #include "prepare/incidence.h"
+#include "prepare/word_sources.h"
 
 namespace kodra {
 namespace {
@@ -200,53 +201,43 @@ void copy_generated_without_zero_columns() {
   copy_table_to_gen_matrix(gen_code, gen_code.k, gen_code.n - z, gen_code.q, z + 1);
 }
 
-namespace {
-
-// At most how many words (one per scalar class) the word source selects for
-// a candidate of the run: it takes the words of every weight up to the least
-// at which they span, and the rows of a systematic generator matrix span
-// with weight at most N - K + 1 (the matrix the source sees, with its
-// columns merged into points or its zero columns dropped, has at most
-// N - K + k columns at dimension k). So no more than the classes of
-// dimension K, nor than the classes of vectors of length N and weight 1 to
-// N - K + 1.
-uint64_t most_selected_words(int q, int N, int K) {
-  const uint64_t classes = scalar_classes(K, q);
-  uint64_t light = 0;
-  uint64_t multiples = 1;  // (q - 1)^(i - 1)
-  for (int i = 1; i <= N - K + 1 && light < classes; ++i) {
-    light = add_saturating(light, mul_saturating(binomial_saturating(N, i), multiples));
-    multiples = mul_saturating(multiples, static_cast<uint64_t>(q - 1));
-  }
-  return std::min(classes, light);
-}
-
-}  // namespace
-
 bool candidates_fit_memory() {
   const int q = gen_code.q;
   const int N = gen_code.N;
   const int K = gen_code.K;
-  const uint64_t words = most_selected_words(q, N, K);
-  const int64_t S = static_cast<int64_t>(std::min<uint64_t>(words, INT64_MAX));
-  const uint64_t heaviest = static_cast<uint64_t>(std::max(N - K + 1, 0));
-  const int64_t weights =
-      static_cast<int64_t>(std::min<uint64_t>(mul_saturating(words, heaviest), INT64_MAX));
-  const uint64_t bytes = incidence_memory_bytes(q, N, S, weights, 1);
-  if (bytes <= kIncidenceMaxBytes) return true;
-  const uint64_t mib = add_saturating(bytes, (uint64_t{1} << 20) - 1) >> 20;
-  std::printf("\n A candidate [%d,%d] over GF(%d) may select up to %s%llu codewords, and its incidence "
-              "matrix would then need %s%llu MiB, more than the %llu MiB allowed; the run is refused\n",
-              N, K, q, words == UINT64_MAX ? "at least " : "", static_cast<unsigned long long>(words),
-              bytes == UINT64_MAX ? "at least " : "", static_cast<unsigned long long>(mib),
+  // A candidate's matrix has a unit per point of its columns (per column
+  // from level 100 on, where the points of PG(K - 1, q) far outnumber N);
+  // the selected words add their rows to that structure.
+  const int points = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(std::max(N, 0)),
+                                                         scalar_classes(K, q)));
+  const incidence_estimate e = estimate_incidence(q, points, 0, 0, 1);
+  if (e.bytes <= kIncidenceMaxBytes) return true;
+  std::printf("\n A candidate [%d,%d] over GF(%d) with %d points needs %s%llu MiB for the structure of "
+              "its incidence matrix (%llu x %llu) before any codeword, more than the %llu MiB "
+              "allowed; the run is refused\n",
+              N, K, q, points, e.bytes == UINT64_MAX ? "at least " : "",
+              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
 }
 
+void candidate_memory_fits_or_end(int level, const incidence_estimate& e) {
+  if (e.bytes <= kIncidenceMaxBytes) return;
+  std::printf("\n Level %d: the candidate [%d,%d] over GF(%d) selects %lld codewords, and its "
+              "incidence matrix of %llu x %llu would need %s%llu MiB, more than the %llu MiB "
+              "allowed; the run ends incomplete\n",
+              level, gen_code.n, gen_code.k, gen_code.q, static_cast<long long>(e.words),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
+              e.bytes == UINT64_MAX ? "at least " : "",
+              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
+  std::fflush(stdout);
+  end_program(1);
+}
+
 bool prepare_generated_words(uint64_t limit) {
-  const uint64_t size = saturating_power(gen_code.q, gen_code.k);
-  if (size < limit) return prepare_generated_by_generating_set(size);
-  return prepare_generated_by_infoset_words();
+  return select_generated_words(limit) && build_selected_incidence(gen_matrix);
 }
 
 int canon_last_point_in_class() {
@@ -317,11 +308,14 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
     // may enter the values.
     invt.addinp = 0;
   }
-  // A run starts only when every candidate it can meet fits the bounds of
-  // its word sources (candidates_fit_memory), so a refusal here is a broken
-  // invariant: going on would test the matrix of an earlier candidate.
-  if (!prepare_generated_words(500 * static_cast<uint64_t>(q)))
+  // The generating-set source lists the codewords only below 500 q of them,
+  // so a refusal here is a broken invariant: going on would test the matrix
+  // of an earlier candidate.
+  if (!select_generated_words(500 * static_cast<uint64_t>(q)))
     KODRA_FAIL(kUnit, "prepare_generated_words(500*q)");
+  candidate_memory_fits_or_end(level, selected_incidence_estimate());
+  build_code_incidence();
+  mat.k = mat.m;
   // The last column of the last coordinate, before the marker columns.
   if (class_mode != 1) invt.newcol = mat.n - marker_cols;
 

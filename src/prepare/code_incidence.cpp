@@ -368,8 +368,9 @@ uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int
   total = add_saturating(total, mul_saturating(2 * sizeof(int32_t) + 2 * sizeof(int64_t), both));
   // Past kBitsMaxEntries no bit matrices are built; the most that those of
   // a matrix of fewer rows and columns take is counted instead, so that the
-  // estimate grows with n, S and the weights (the generation bounds every
-  // candidate by the estimate of its largest).
+  // estimate grows with n, S and the weights (the generation refuses a run
+  // at its start by the estimate without words, the least of any of its
+  // candidates').
   const uint64_t entries = mul_saturating(rows, columns);
   if (entries > kBitsMaxEntries) {
     total = add_saturating(total, add_saturating(kBitsMaxEntries / 4 + 64, mul_saturating(16, both)));
@@ -381,56 +382,47 @@ uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int
   return total;
 }
 
-namespace {
+incidence_estimate estimate_incidence(int q, int n, int64_t S, int64_t weight_sum, int real, bool tied) {
+  incidence_estimate e;
+  e.words = S;
+  e.weight_sum = weight_sum;
+  e.rows = incidence_layout(q, n, S, weight_sum, real, tied).rows;
+  e.columns = static_cast<uint64_t>(std::max<int64_t>(incidence_columns(q, n, S, real, tied), 0));
+  e.bytes = incidence_memory_bytes(q, n, S, weight_sum, real, tied);
+  return e;
+}
 
-// The sizes incidence_memory_bytes takes, from the selected words.
-struct selected_sizes {
-  int64_t S = 0, weights = 0;
-  bool tied = false;
-};
-
-selected_sizes selected_words_sizes() {
+incidence_estimate selected_incidence_estimate() {
   const int q = mata(1).q;
   const int n = mata(1).n;
-  selected_sizes z;
+  int64_t S = 0, weights = 0;
   // Over GF(p^m), m > 1, the builders tie the field automorphisms of the
   // coordinates of a code of more than one component only.
+  bool tied = false;
   if (q <= 4) {
     const std::vector<int32_t> rows = selected_packed_rows();
     std::vector<uint8_t> word(static_cast<std::size_t>(std::max(n, 0)) + 1);
     for (int32_t r : rows) {
       decode_packed_word(r, q, n, word.data());
-      for (int32_t j = 1; j <= n; ++j) z.weights += word[j] != 0 ? 1 : 0;
+      for (int32_t j = 1; j <= n; ++j) weights += word[j] != 0 ? 1 : 0;
     }
-    z.S = static_cast<int64_t>(rows.size());
-    z.tied = q == 4 && selected_component_count(rows, n, q) > 1;
+    S = static_cast<int64_t>(rows.size());
+    tied = q == 4 && selected_component_count(rows, n, q) > 1;
   } else {
-    z.S = std::max(dmatq.m, 0);
-    for (int32_t i = 1; i <= z.S; ++i)
-      for (int32_t j = 1; j <= n; ++j) z.weights += dmatq.a[i][j] != 0 ? 1 : 0;
-    z.tied = field_degree(q) > 1 && code_component_count(dmatq) > 1;
+    S = std::max(dmatq.m, 0);
+    for (int32_t i = 1; i <= S; ++i)
+      for (int32_t j = 1; j <= n; ++j) weights += dmatq.a[i][j] != 0 ? 1 : 0;
+    tied = field_degree(q) > 1 && code_component_count(dmatq) > 1;
   }
-  return z;
-}
-
-}  // namespace
-
-uint64_t selected_incidence_memory_bytes() {
-  const selected_sizes z = selected_words_sizes();
-  return incidence_memory_bytes(mata(1).q, mata(1).n, z.S, z.weights, real_aut_mode, z.tied);
+  return estimate_incidence(q, n, S, weights, real_aut_mode, tied);
 }
 
 bool code_incidence_memory_fits(const qmat& code) {
-  const int q = mata(1).q;
-  const int n = mata(1).n;
-  const selected_sizes w = selected_words_sizes();
-  const uint64_t bytes = incidence_memory_bytes(q, n, w.S, w.weights, real_aut_mode, w.tied);
-  if (bytes <= kIncidenceMaxBytes) return true;
-  const layout_size z = incidence_layout(q, n, w.S, w.weights, real_aut_mode, w.tied);
+  const incidence_estimate e = selected_incidence_estimate();
+  if (e.bytes <= kIncidenceMaxBytes) return true;
   std::printf(" Code %d needs %llu MiB for its incidence matrix of %llu x %llu (limit %llu MiB) and is skipped\n",
-              code.number, static_cast<unsigned long long>(add_saturating(bytes, (1u << 20) - 1) >> 20),
-              static_cast<unsigned long long>(z.rows),
-              static_cast<unsigned long long>(incidence_columns(q, n, w.S, real_aut_mode, w.tied)),
+              code.number, static_cast<unsigned long long>(add_saturating(e.bytes, (1u << 20) - 1) >> 20),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
 }

@@ -108,8 +108,8 @@ bool code_incidence_fits(const qmat& code, int real);
 // ---- Memory of the matrix before it is built ----
 
 // The most that incidence_memory_bytes may give for one code: a code above
-// it is skipped, a generation request whose candidates could pass it is
-// refused. A fixed bound, so that what a run classifies does not depend on
+// it is skipped; a generation candidate above it ends its run incomplete,
+// and a request whose candidates pass it before any codeword is refused. A fixed bound, so that what a run classifies does not depend on
 // the machine it runs on.
 constexpr uint64_t kIncidenceMaxBytes = uint64_t{4} << 30;
 
@@ -133,16 +133,31 @@ constexpr uint64_t kIncidenceMaxBytes = uint64_t{4} << 30;
 // any code of these sizes.
 uint64_t incidence_memory_bytes(int q, int n, int64_t S, int64_t weight_sum, int real, bool tied = true);
 
-// The check of a code whose words are selected (codeword_store for q <= 4,
-// dmatq otherwise), before build_code_incidence, in the form real_aut_mode
-// gives: true when incidence_memory_bytes stays within kIncidenceMaxBytes.
+// incidence_memory_bytes with the sizes it was given and the rows and
+// columns of the layout it counted.
+struct incidence_estimate {
+  int64_t words = 0;       // S, the selected words
+  int64_t weight_sum = 0;  // their non-zero entries in all
+  uint64_t rows = 0;
+  uint64_t columns = 0;
+  uint64_t bytes = 0;
+};
+incidence_estimate estimate_incidence(int q, int n, int64_t S, int64_t weight_sum, int real,
+                                      bool tied = true);
+// The estimate for the words selected now (codeword_store for q <= 4, dmatq
+// otherwise) of the current generator matrix mata[1], in the form
+// real_aut_mode gives, tied when the builders will tie the field
+// automorphisms of its coordinates (over GF(p^m), m > 1, a code of more than
+// one component).
+incidence_estimate selected_incidence_estimate();
+
+// The check of a code whose words are selected, before
+// build_code_incidence: true when selected_incidence_estimate stays within
+// kIncidenceMaxBytes.
 // Otherwise the console gets " Code %d needs %llu MiB for its incidence
 // matrix of %llu x %llu (limit %llu MiB) and is skipped\n" with the code's
 // number field, and the caller skips the code without counting it.
 bool code_incidence_memory_fits(const qmat& code);
-// incidence_memory_bytes of the code whose words are selected, as
-// code_incidence_memory_fits computes it.
-uint64_t selected_incidence_memory_bytes();
 
 // ---- Builders ----
 

@@ -37,4 +37,13 @@ int32_t prepare_by_generating_set_call(const qmat& code);
 // (nothing is built).
 bool prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis);
 
+// The two steps of each source, for a caller that decides itself what a
+// matrix past its memory bound means: the words selected (false when the
+// code has too many codewords to list), then the matrix built from them.
+bool select_by_generating_set(const qmat& code);
+void select_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis);
+// code_incidence_memory_fits, then build_code_incidence and mat.k :=
+// mat.m; false, with its message and nothing built, past the bound.
+bool build_selected_incidence(const qmat& code);
+
 }  // namespace kodra

@@ -289,5 +289,28 @@ TEST_F(Generation, FirstLevelPastTheFileBoundIsRefused) {
   }
 }
 
+// Runs whose candidates could select millions of codewords, but select far
+// fewer, start: binary [48,24] and GF(4) [24,12] with every weight allowed.
+// They would run for long; they are killed after two seconds, by which time
+// the run's output file and its first level file exist (a run refused at
+// its start creates neither).
+TEST_F(Generation, LargeFeasibleRunsStart) {
+  const struct {
+    int n, k, q;
+  } cases[] = {{48, 24, 2}, {24, 12, 4}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.n) + "_" + std::to_string(c.k) + "_1." + std::to_string(c.q);
+    SCOPED_TRACE(name);
+    const temp_dir here;
+    const std::string input = "3\n" + parameters(c.n, c.k, 1, c.q) + "1\n9\n4\n";
+    const run_result r = run_binary_bounded(KODRA_LAUNCHER_BIN, here.path, input, uint64_t{1} << 30,
+                                            uint64_t{64} << 20, 2);
+    EXPECT_TRUE(r.timed_out || r.status == 0) << r.status;
+    EXPECT_EQ(r.out.find("refused"), std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_TRUE(file_exists(here.path + "/" + name));
+    EXPECT_TRUE(file_exists(here.path + "/RES_DIR/sol.1"));
+  }
+}
+
 }  // namespace
 }  // namespace kodra

@@ -222,36 +222,6 @@ TEST_F(driver_test, large_dimensions_use_information_sets) {
   EXPECT_EQ(run_generation(p).constructed, 33);
 }
 
-// A run is refused at its start when a candidate could select more words
-// than its incidence matrix can hold. Binary [48,24] candidates may select
-// every one of the 2^24 - 1 codewords (there are far more vectors of weight
-// up to N - K + 1 = 25); [130,119] ones at most the vectors of weight 1..12,
-// sum C(130, i) = 32016122314060131. Nothing is written, and the line of
-// constructed codes is left out.
-TEST_F(driver_test, candidates_past_the_memory_bound_are_refused) {
-  const struct {
-    int N, K;
-    const char* words;
-  } cases[] = {{48, 24, "16777215"}, {130, 119, "32016122314060131"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.words);
-    gen_params p;
-    p.q = 2, p.N = c.N, p.K = c.K, p.D = 1;
-    ::testing::internal::CaptureStdout();
-    run_generation(p);
-    const std::string console = ::testing::internal::GetCapturedStdout();
-    const std::string line = "\n A candidate [" + std::to_string(c.N) + "," + std::to_string(c.K) +
-                             "] over GF(2) may select up to " + c.words +
-                             " codewords, and its incidence matrix would then need ";
-    const std::size_t at = console.find(line);
-    ASSERT_NE(at, std::string::npos) << console;
-    EXPECT_NE(console.find(" MiB, more than the 4096 MiB allowed; the run is refused\n", at), std::string::npos);
-    EXPECT_EQ(console.find("Constructed codes"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(std::to_string(c.N) + "_" + std::to_string(c.K) + "_1.2"));
-    EXPECT_FALSE(std::filesystem::exists("RES_DIR/sol.1"));
-  }
-}
-
 // Brute mode (item 6) lists the codes with zero coordinates allowed, under
 // the name N_K_D.Qb, the first K of the N + K columns it works with left out.
 TEST_F(driver_test, brute_mode) {

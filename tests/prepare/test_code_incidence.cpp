@@ -538,6 +538,10 @@ TEST(CodeIncidence, MemoryEstimateFollowsTheLayouts) {
     SCOPED_TRACE(std::to_string(c.q) + " " + std::to_string(c.n) + " " + std::to_string(c.S));
     const int64_t weights = c.S * c.n / 2;
     const uint64_t bytes = incidence_memory_bytes(c.q, c.n, c.S, weights, c.real, c.tied);
+    const incidence_estimate e = estimate_incidence(c.q, c.n, c.S, weights, c.real, c.tied);
+    EXPECT_EQ(e.rows, c.rows);
+    EXPECT_EQ(e.columns, c.columns);
+    EXPECT_EQ(e.bytes, bytes);
     const uint64_t entries = c.rows * c.columns;
     EXPECT_GE(bytes, entries + entries / 8);
     EXPECT_LE(bytes, entries + entries / 8 + 4096 * (c.rows + c.columns) + 64 * static_cast<uint64_t>(c.q) *
@@ -606,7 +610,7 @@ uint64_t heap_in_use() {
   word_packing = pair_invariant_option = invt_on = packed;
   const uint64_t before = heap_in_use();
   if (prepare_by_generating_set(code) < 0) std::_Exit(2);
-  const double estimate = static_cast<double>(selected_incidence_memory_bytes());
+  const double estimate = static_cast<double>(selected_incidence_estimate().bytes);
   mat_canonize(invt_on);
   store_canonical_form(1);
   const double used = static_cast<double>(heap_in_use() - before);
