@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: run test sanitize fuzz bench clean
+.PHONY: run programs test sanitize fuzz bench clean
 
 # Seconds each fuzz target runs at `make fuzz` (processes per target: FUZZ_JOBS).
 FUZZ_SECONDS ?= 60
@@ -9,6 +9,11 @@ run:
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 	./build/default/kodra
+
+# The two programs alone, without the tests and benchmarks.
+programs:
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target kodra kodra-launcher
 
 test:
 	cmake --preset default >/dev/null

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "best_rate.h"
 #include "core/clock.h"
 #include "core/field.h"
 #include "core/infset.h"
@@ -202,19 +203,7 @@ void bm_popcount_loop(benchmark::State& state, int i) {
 // of the enumeration and of the plain loop, side by side.
 template <class F>
 double best_rate(double words_per_call, F call) {
-  double best = 0;
-  for (int run = 0; run < 5; ++run) {
-    int calls = 0;
-    const double t0 = cpu_seconds();
-    double t = 0;
-    do {
-      call();
-      ++calls;
-      t = cpu_seconds() - t0;
-    } while (t < 0.2);
-    best = std::max(best, words_per_call * calls / t);
-  }
-  return best;
+  return kodra_bench::best_rate(words_per_call, call, 5);
 }
 
 // Words per second of the plain loop over the rows of set 1 (prepared).

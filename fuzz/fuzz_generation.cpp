@@ -350,15 +350,14 @@ void check_isoduality_file(const uint8_t* data, std::size_t size) {
 
 // Level 1 as the run writes it, then replaced by the input's bytes when the
 // input asks for that.
-extern "C" bool __real__ZN5kodra11seed_level1Ev();
-extern "C" bool __wrap__ZN5kodra11seed_level1Ev() {
+extern "C" void __real__ZN5kodra11seed_level1Ev();
+extern "C" void __wrap__ZN5kodra11seed_level1Ev() {
   using namespace kodra;
-  const bool ok = __real__ZN5kodra11seed_level1Ev();
-  if (ok && fuzz::replace_level1) {
+  __real__ZN5kodra11seed_level1Ev();
+  if (fuzz::replace_level1) {
     fuzz::write_whole_file(level_file_name("real_sol", 1), fuzz::parents_bytes);
     fuzz::write_whole_file(level_file_name("sol", 1), fuzz::patterns_bytes);
   }
-  return ok;
 }
 
 // A run with a budget stops at the first candidate past it.

@@ -1,6 +1,10 @@
 #include "support/fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +20,12 @@
 extern "C" {
 std::FILE* __real_fopen(const char* path, const char* mode);
 std::FILE* __real_fopen64(const char* path, const char* mode);
+std::FILE* __real_fdopen(int fd, const char* mode);
 int __real_fclose(std::FILE* f);
+}
+
+namespace kodra {
+extern std::string reported_write_failure;  // core/checked_write.cpp, fuzzing build
 }
 
 namespace kodra::fuzz {
@@ -198,19 +207,146 @@ std::string read_whole_file(const std::string& path) {
   return all.str();
 }
 
+// ---- Write faults ----
+
+namespace {
+
+long long write_budget = -1;  // -1: no faults
+std::vector<std::string>* failed = new std::vector<std::string>;
+
+struct fault_cookie {
+  std::FILE* inner;
+  std::string path;
+};
+
+ssize_t cookie_write(void* c, const char* buffer, std::size_t size) {
+  auto* k = static_cast<fault_cookie*>(c);
+  if (write_budget >= 0) {
+    if (static_cast<long long>(size) > write_budget) {
+      failed->push_back(k->path);
+      errno = ENOSPC;
+      return -1;
+    }
+    write_budget -= static_cast<long long>(size);
+  }
+  const std::size_t done = std::fwrite(buffer, 1, size, k->inner);
+  return done == size ? static_cast<ssize_t>(done) : -1;
+}
+
+ssize_t cookie_read(void* c, char* buffer, std::size_t size) {
+  auto* k = static_cast<fault_cookie*>(c);
+  const std::size_t got = std::fread(buffer, 1, size, k->inner);
+  return got == 0 && std::ferror(k->inner) ? -1 : static_cast<ssize_t>(got);
+}
+
+int cookie_seek(void* c, off64_t* position, int whence) {
+  auto* k = static_cast<fault_cookie*>(c);
+  if (fseeko(k->inner, *position, whence) != 0) return -1;
+  *position = ftello(k->inner);
+  return 0;
+}
+
+int cookie_close(void* c) {
+  auto* k = static_cast<fault_cookie*>(c);
+  const int result = __real_fclose(k->inner);
+  delete k;
+  return result;
+}
+
+bool writes(const char* mode) {
+  return std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr ||
+         std::strchr(mode, '+') != nullptr;
+}
+
+// The stream as the program sees it: the real one, or, while faults are
+// armed and the stream writes, one whose writes count against the budget.
+std::FILE* with_faults(std::FILE* real, const std::string& path, const char* mode) {
+  if (real == nullptr || write_budget < 0 || !writes(mode)) return real;
+  if (std::filesystem::path(path).filename() == "ERRORq.txt") return real;
+  // Unbuffered below: the program's stream buffers, and its flushes and seeks
+  // reach the file at once.
+  std::setvbuf(real, nullptr, _IONBF, 0);
+  auto* cookie = new fault_cookie{real, path};
+  std::FILE* f = fopencookie(cookie, mode, {cookie_read, cookie_write, cookie_seek, cookie_close});
+  if (f == nullptr) finding("fopencookie failed");
+  return f;
+}
+
+}  // namespace
+
+void arm_write_faults(long long budget) {
+  write_budget = budget;
+  failed->clear();
+  reported_write_failure.clear();
+}
+
+void disarm_write_faults() { write_budget = -1; }
+
+const std::vector<std::string>& failed_writes() { return *failed; }
+
+bool failure_reported_for_failed_write(const std::string& reported) {
+  if (reported.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path named = std::filesystem::weakly_canonical(reported, ec);
+  for (const std::string& f : *failed) {
+    const std::filesystem::path path = std::filesystem::weakly_canonical(f, ec);
+    if (path == named) return true;
+    if (path.filename().string()[0] == '.') return true;  // a replacement's new file
+  }
+  return false;
+}
+
+// ---- Traps ----
+
+void set_trap(const std::string& path, trap kind, const std::string& link_target) {
+  std::error_code ec;
+  if (kind == trap::none) return;
+  std::filesystem::remove_all(path, ec);
+  switch (kind) {
+    case trap::folder:
+      std::filesystem::create_directory(path, ec);
+      break;
+    case trap::fifo:
+      if (mkfifo(path.c_str(), 0600) != 0) finding("mkfifo failed");
+      break;
+    case trap::link:
+      std::filesystem::create_symlink(link_target, path, ec);
+      break;
+    case trap::device:
+      std::filesystem::create_symlink("/dev/null", path, ec);
+      break;
+    case trap::dangling:
+      std::filesystem::create_symlink("no_such_folder/none", path, ec);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace kodra::fuzz
 
-// The stream wrappers (linked with --wrap=fopen,--wrap=fopen64,--wrap=fclose).
+// The stream wrappers (linked with --wrap=fopen,--wrap=fopen64,--wrap=fdopen,
+// --wrap=fclose).
 extern "C" {
 
 std::FILE* __wrap_fopen(const char* path, const char* mode) {
-  std::FILE* f = __real_fopen(path, mode);
+  std::FILE* f = kodra::fuzz::with_faults(__real_fopen(path, mode), path, mode);
   if (f != nullptr && kodra::fuzz::tracking) kodra::fuzz::tracked().insert(f);
   return f;
 }
 
 std::FILE* __wrap_fopen64(const char* path, const char* mode) {
-  std::FILE* f = __real_fopen64(path, mode);
+  std::FILE* f = kodra::fuzz::with_faults(__real_fopen64(path, mode), path, mode);
+  if (f != nullptr && kodra::fuzz::tracking) kodra::fuzz::tracked().insert(f);
+  return f;
+}
+
+std::FILE* __wrap_fdopen(int fd, const char* mode) {
+  // The file's name, for the list of failed writes.
+  std::error_code ec;
+  const std::string path =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+  std::FILE* f = kodra::fuzz::with_faults(__real_fdopen(fd, mode), path, mode);
   if (f != nullptr && kodra::fuzz::tracking) kodra::fuzz::tracked().insert(f);
   return f;
 }

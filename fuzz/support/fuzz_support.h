@@ -72,6 +72,28 @@ void fill_qmat(qmat& c, int32_t m, int32_t n, int32_t q, const std::vector<uint8
 void track_streams(bool on);
 int close_tracked_streams();
 
+// Write faults: while a budget is set (arm_write_faults), every stream
+// opened for writing through fopen or fdopen (except the assertion report,
+// which is written on the way out) counts the bytes written to all of them;
+// a write that would pass the budget fails with ENOSPC, as on a full disk,
+// and its file is listed in failed_writes(). A budget of 0 fails every write.
+void arm_write_faults(long long budget);
+void disarm_write_faults();
+const std::vector<std::string>& failed_writes();
+// True when the file the program named in its last " Writing the file ...
+// failed" message (kodra::reported_write_failure) is one whose write failed
+// here, or the file one of them was about to replace (a file written beside
+// it under a temporary name, which begins with '.').
+bool failure_reported_for_failed_write(const std::string& reported);
+
+// What an output name may be replaced by before a run: nothing, a folder, a
+// FIFO, a link to another file (an input, a store file), a device, a link to
+// no file.
+enum class trap { none, folder, fifo, link, device, dangling };
+// Puts `kind` at `path` (what was there is removed); `link_target` is the
+// target of trap::link.
+void set_trap(const std::string& path, trap kind, const std::string& link_target);
+
 // Closes a stream the program keeps in a global (the store files, the results
 // and generation outputs) and sets it to null, as the program's exit would
 // leave it; a null stream is left alone.

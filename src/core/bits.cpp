@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/checked_write.h"
 #include "core/shared_state.h"
 
 namespace kodra {
@@ -114,24 +115,21 @@ void write_word_bits(std::FILE* f, uint64_t word) {
 }  // namespace
 
 void dump_word_bits_res(const uint64_t& word) {
-  std::FILE* f = std::fopen("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   std::fputs("\n", f);
   write_word_bits(f, word);
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 void dump_row_bits_res(const uint64_t* row, int count) {
-  std::FILE* f = std::fopen("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   std::fputs("\n", f);
   for (int j = 1; j <= count; ++j) write_word_bits(f, row[j]);
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 void wmat_dump_binary_res_b(const wmat& w, int count) {
-  std::FILE* f = std::fopen("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   std::fputs("\n", f);
   const int last = count < 64 * w.ncap ? count : 64 * w.ncap;
   for (int i = 0; i <= w.m; ++i) {
@@ -139,7 +137,7 @@ void wmat_dump_binary_res_b(const wmat& w, int count) {
     for (int p = 1; p <= last; ++p) std::fprintf(f, "%d", wrow_test_bit(p, w.a[i]));
   }
   std::fputs("\n", f);
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 }  // namespace kodra

@@ -1,5 +1,6 @@
 #include "core/init.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -135,6 +136,29 @@ uint64_t binomial(int n, int a) {
   }
   divide_step();
   return r;
+}
+
+uint64_t add_saturating(uint64_t a, uint64_t b) {
+  uint64_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+
+uint64_t mul_saturating(uint64_t a, uint64_t b) {
+  uint64_t r = 0;
+  return __builtin_mul_overflow(a, b, &r) ? UINT64_MAX : r;
+}
+
+uint64_t binomial_saturating(int n, int a) {
+  if (a < 0 || a > n) return 0;
+  a = std::min(a, n - a);
+  // C(n - a + i, i) for i = 1..a: each step is exact, and the values grow
+  // with i, so once one passes 64 bits the result does too.
+  unsigned __int128 r = 1;
+  for (int i = 1; i <= a; ++i) {
+    r = r * static_cast<unsigned>(n - a + i) / static_cast<unsigned>(i);
+    if (r > UINT64_MAX) return UINT64_MAX;
+  }
+  return static_cast<uint64_t>(r);
 }
 
 char* int_to_str(int value, char* buffer) {

@@ -28,6 +28,13 @@ extern imat frame_table;
 // run with the assertion report.
 uint64_t binomial(int n, int a);
 
+// Sizes taken in 64 bits that stop at the largest u64 instead of wrapping,
+// for the estimates that decide whether a request fits its bounds: a + b,
+// a * b, and C(n, a) (0 when a < 0 or a > n).
+uint64_t add_saturating(uint64_t a, uint64_t b);
+uint64_t mul_saturating(uint64_t a, uint64_t b);
+uint64_t binomial_saturating(int n, int a);
+
 // Decimal text of value (buffer needs 12 characters); returns buffer.
 char* int_to_str(int value, char* buffer);
 std::string int_to_str(int value);

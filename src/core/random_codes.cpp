@@ -68,11 +68,6 @@ bool check_file_size(int64_t rows, int64_t columns, int q, int num, bool comma) 
   return true;
 }
 
-std::FILE* open_output(const std::string& path) {
-  std::FILE* f = open_named_file(path, "w");
-  if (f == nullptr) std::printf(" Cannot open the file %s for writing\n", path.c_str());
-  return f;
-}
 
 void write_entry(std::FILE* f, int value, bool comma) {
   std::fprintf(f, comma ? "%d," : "%d", value);
@@ -83,8 +78,9 @@ bool write_with_ones(const std::string& path, int n, int k, int q, int num, bool
   const bool comma = q > 10;
   if (!check_parameters(n, k, q, num, 1) || !check_file_size(k, n, q, num, comma)) return false;
   seed();
-  std::FILE* f = open_output(path);
-  if (f == nullptr) return false;
+  replacement_file out;
+  if (!replacement_begin(out, path)) return false;
+  std::FILE* f = out.f;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     std::fprintf(f, "? %d %d %d %d \n", k, n, q, i);
@@ -102,9 +98,9 @@ bool write_with_ones(const std::string& path, int n, int k, int q, int num, bool
       std::fprintf(f, "\n");
     }
     // A failing disk stops the writer soon after the write that failed.
-    check_write_error(f, path);
+    replacement_check(out);
   }
-  checked_close(f, path);
+  replacement_commit(out);
   return true;
 }
 
@@ -140,8 +136,9 @@ bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int nu
       !check_file_size(k, static_cast<int64_t>(k) * (n / k), q, num, comma))
     return false;
   seed();
-  std::FILE* f = open_output(path);
-  if (f == nullptr) return false;
+  replacement_file out;
+  if (!replacement_begin(out, path)) return false;
+  std::FILE* f = out.f;
   const int b = n / k;
   qmat block;
   qmat assembled;
@@ -163,11 +160,11 @@ bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int nu
       for (int j = 1; j <= k * b; ++j) write_entry(f, assembled.a[r][j], comma);
       std::fprintf(f, "\n");
     }
-    check_write_error(f, path);
+    replacement_check(out);
   }
   qmat_free(block);
   qmat_free(assembled);
-  checked_close(f, path);
+  replacement_commit(out);
   return true;
 }
 
@@ -183,9 +180,9 @@ bool gen_random_matrices_named(int n, int k, int q, int num) {
   const bool comma = q > 9;  // digit rows cannot hold entries of two digits
   if (!check_parameters(n, k, q, num, 0) || !check_file_size(k, n, q, num, comma)) return false;
   seed();
-  const std::string path = sized_name(n, k, q);
-  std::FILE* f = open_output(path);
-  if (f == nullptr) return false;
+  replacement_file out;
+  if (!replacement_begin(out, sized_name(n, k, q))) return false;
+  std::FILE* f = out.f;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     std::fprintf(f, "? %d %d %d %d \n", k, n, q, i);
@@ -193,9 +190,9 @@ bool gen_random_matrices_named(int n, int k, int q, int num) {
       for (int c = 1; c <= n; ++c) write_entry(f, random_entry(q), comma);
       std::fprintf(f, "\n");
     }
-    check_write_error(f, path);
+    replacement_check(out);
   }
-  checked_close(f, path);
+  replacement_commit(out);
   return true;
 }
 
@@ -210,9 +207,9 @@ bool gen_random_sizes(int a, int b, int q, int num) {
   // The largest matrix the draws can give: b rows of a columns.
   if (!check_file_size(b, a, q, num, comma)) return false;
   seed();
-  const std::string path = sized_name(a, b, q);
-  std::FILE* f = open_output(path);
-  if (f == nullptr) return false;
+  replacement_file out;
+  if (!replacement_begin(out, sized_name(a, b, q))) return false;
+  std::FILE* f = out.f;
   std::fprintf(f, "\n");
   for (int i = 1; i <= num; ++i) {
     // At least one row and one column, so every block reads back.
@@ -223,9 +220,9 @@ bool gen_random_sizes(int a, int b, int q, int num) {
       for (int c = 1; c <= cols; ++c) write_entry(f, random_entry(q), comma);
       std::fprintf(f, "\n");
     }
-    check_write_error(f, path);
+    replacement_check(out);
   }
-  checked_close(f, path);
+  replacement_commit(out);
   return true;
 }
 

@@ -2,7 +2,10 @@
 // then per matrix i = 1..num the header "? k columns q i " and k rows. An
 // entry is rand() % q; the generator is seeded with the calendar time
 // (seconds) at the start of every writer call, so two calls within the same
-// second write the same entries. Each writer replaces the file's content.
+// second write the same entries. Each writer replaces the file's content:
+// it writes a new file next to it and renames that over the old one once every
+// write has succeeded, so the old content (often the input of the next run)
+// stays whole when a write fails.
 #pragma once
 
 #include <string>
@@ -15,9 +18,11 @@ namespace kodra {
 // untouched, when a parameter is invalid (q not a supported field, k < 1,
 // n < k + 1 for the writers with the all-ones column, n < k for the
 // quasi-cyclic one, num < 0), when a matrix would have more than 2^30 entries
-// (the reader refuses such blocks) or the file would pass 1 GB, and when the
-// file cannot be opened; true after writing. Every write is checked: a failed
-// one ends the program with a message naming the file (checked_write.h).
+// (the reader refuses such blocks) or the file would pass 1 GB, when the name
+// is not a regular file (a folder, a FIFO, a device, a link to no file) and
+// when no new file can be made next to it; true after writing. Every write is
+// checked: a failed one leaves the old file as it was and ends the program
+// with a message naming the file (checked_write.h).
 bool gen_random_systematic(const std::string& path, int n, int k, int q, int num);  // [I | 1 | random]
 bool gen_random_with_ones(const std::string& path, int n, int k, int q, int num);   // column k+1 ones
 bool gen_random_quasicyclic(const std::string& path, int n, int k, int q, int num); // [I | C_2 .. C_b]

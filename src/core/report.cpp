@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "core/file_checks.h"
 
 namespace kodra {
 
@@ -16,7 +19,9 @@ void end_program(int status) {
 
 void report_failure(const char* unit, int line, const char* condition) {
   const char* format = "kodra file %s: line %d: assertion failed: (%s)\n";
-  if (std::FILE* f = std::fopen("ERRORq.txt", "w")) {
+  // Never a blocking open: ERRORq.txt may be a FIFO.
+  std::string why;
+  if (std::FILE* f = open_output_file("ERRORq.txt", "w", why)) {
     std::fprintf(f, format, unit, line, condition);
     std::fclose(f);
   }

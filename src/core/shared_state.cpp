@@ -10,6 +10,9 @@ qmat mat;
 int32_t mat_sparse = 0;
 std::vector<int32_t> mat_row_start, mat_row_cols;
 int64_t mat_sparse_min_entries = int64_t{1} << 24;
+int64_t packed_rows_limit = int64_t{1} << 20;
+
+bool rows_by_positions(int64_t k, int64_t n) { return k * ((n - 1) / 8 + 1) > packed_rows_limit; }
 
 uint8_t mat_entry(int32_t r, int32_t c) {
   if (!mat_is_sparse()) return mat.a[r][c];

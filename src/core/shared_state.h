@@ -73,15 +73,27 @@ uint8_t mat_entry(int32_t r, int32_t c);
 // it lower to run the sparse form on small matrices; results never depend
 // on it.
 extern int64_t mat_sparse_min_entries;
+// Whether the store's records of k rows and n columns hold their canonical
+// rows by the positions of the ones (a count, then the increasing
+// positions, i32 each, row after row) instead of packed bytes: when the
+// packed rows would pass packed_rows_limit bytes (1 MiB; the real form of a
+// long code has hundreds of megabytes of packed rows for a few million
+// ones). Records of one shape always take the same form, so a lookup
+// decides the same equalities either way; tests lower the limit to store
+// small forms so.
+extern int64_t packed_rows_limit;
+bool rows_by_positions(int64_t k, int64_t n);
 extern int32_t tr_flag;     // 1: rows of `mat` stand for coordinates
 // Columns at the end of `mat` that stand for no coordinate or word: the one
 // column that marks the tie rows of a layout whose tie rows would otherwise
-// look like word or coordinate rows (a value of its own, above every other
-// column's, so every automorphism fixes it), or the columns that tie the
-// field automorphisms of the word units of the extension layout (a value of
-// their own, permuted among themselves). The search keeps them last; the
-// writers of generators, orbits and equivalence lines leave them out. Set by
-// every builder of `mat`; runs that read `mat` straight from a file clear it.
+// look like word or coordinate rows (every automorphism fixes it), and over
+// GF(p^m), m > 1, the columns that make all coordinates (or words) take one
+// field automorphism where the code alone does not tie them (permuted among
+// themselves). Each kind has a value of
+// its own above every other column's, so no automorphism mixes them with the
+// others and the search keeps them last; the writers of generators, orbits
+// and equivalence lines leave them out. Set by every builder of `mat`; runs
+// that read `mat` straight from a file clear it.
 extern int32_t marker_cols;
 extern int32_t invt_on;     // 1: `invt` and `col_colours` describe the columns of `mat`
 extern imat col_colours;    // row 0: initial cell of every column of `mat`

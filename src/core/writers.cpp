@@ -1,6 +1,7 @@
 #include "core/writers.h"
 
 #include "core/bits.h"
+#include "core/checked_write.h"
 #include "core/file_checks.h"
 #include "core/infset.h"
 #include "core/report.h"
@@ -18,13 +19,6 @@ void check_rows(int rows, int mcap, bool has_rows) {
 void check_rows(const qmat& c, int rows) { check_rows(rows, c.mcap, !c.a.null()); }
 void check_rows(const wmat& c, int rows) { check_rows(rows, c.mcap, !c.a.null()); }
 
-// A file opened for appending; null (after a console message) when it
-// cannot be opened.
-std::FILE* open_or_say(const std::string& path, const char* mode) {
-  std::FILE* f = open_named_file(path, mode);
-  if (f == nullptr) std::printf(" File %s cannot be opened for writing\n", path.c_str());
-  return f;
-}
 
 const char* entry_format(int q) { return q <= 9 ? "%d" : "%d,"; }
 
@@ -166,12 +160,11 @@ void write_qmat_ext(std::FILE* f, const qmat& c, int rows, int number, const std
 
 void append_qmat_binary(const std::string& path, const qmat& c, int rows, int x, int y) {
   check_rows(c, rows);
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d 2 %d %d  \n", rows, c.n, x, y);
   write_rows(f, c, rows, "%d");
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void write_wmat_binary(std::FILE* f, const wmat& c, int rows, int n, int number) {
@@ -203,36 +196,33 @@ void write_wmat(std::FILE* f, const wmat& c, int rows, int n, int q, int number)
 
 void append_wmat(const std::string& path, const wmat& c, int rows, int n, int q, int number) {
   if (q < 2 || q > 4) return;
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   write_wmat(f, c, rows, n, q, number);
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_imat(const std::string& path, const imat& c, int rows, int number) {
   check_rows(rows, c.mcap, !c.a.null());
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d %d %d %d %d  \n", rows, c.n, c.q, number, c.mcap, c.ncap);
   for (int i = 0; i <= rows && !c.a.null(); ++i) {
     for (int j = 0; j <= c.n; ++j) std::fprintf(f, "%d,", c.a[i][j]);
     std::fprintf(f, "\n");
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_lmat(const std::string& path, const lmat& c, int rows, int number) {
   check_rows(rows, c.mcap, !c.a.null());
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d %d %d %d %d  \n", rows, c.n, c.q, number, c.mcap, c.ncap);
   for (int i = 1; i <= rows; ++i) {
     for (int j = 0; j <= c.n; ++j) std::fprintf(f, "%lli,", static_cast<long long>(c.a[i][j]));
     std::fprintf(f, "\n");
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void write_mat_all_indices(std::FILE* f, const qmat& c, int rows, int number) {
@@ -254,22 +244,20 @@ void write_transposed_6(std::FILE* f, const qmat& c, int columns, int number) {
 
 void append_qmat_transposed(const std::string& path, const qmat& c, int columns, int number) {
   check_rows(c, columns);
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d %d %d \n", c.n, columns, c.q, number);
   write_transposed_rows(f, c, columns);
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_binary_mat_6(const std::string& path, const qmat& c, int rows, int number) {
   check_rows(c, rows);
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d 2 %d %d %d  \n", rows, c.n, number, c.mcap, c.ncap);
   write_rows(f, c, rows, "%d");
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void write_qmat_skip_zero_cols(std::FILE* f, const qmat& c, int rows, int number) {
@@ -290,15 +278,14 @@ void write_qmat_skip_zero_cols(std::FILE* f, const qmat& c, int rows, int number
 
 void append_qmat_with_word_headers(const std::string& path, const qmat& c, int rows, int number) {
   check_rows(c, rows);
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "\n");
   std::fprintf(f, "? %d %d %d %d %d %d  \n", rows, c.n, c.q, number, c.mcap, c.ncap);
   for (int i = 1; i <= rows; ++i) {
     for (int j = 0; j <= c.n; ++j) std::fprintf(f, "%d", c.a[i][j]);
     write_word_headers(f, i);
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_bigrecord_matrix(const std::string& path, const big_record& table, int number) {
@@ -306,8 +293,7 @@ void append_bigrecord_matrix(const std::string& path, const big_record& table, i
   if (table.rows > 0 && table.columns > 0 &&
       (last >= static_cast<int64_t>(table.entries.size()) || table.columns >= big_record::kRowLength))
     KODRA_FAIL(kUnit, "rows>c.mcap");
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   const char* format = table.q > 9 ? "%d," : "%d";
   std::fprintf(f, "\n");
   std::fprintf(f, "?%d %d %d %d\n", table.rows, table.columns, table.q, number);
@@ -317,25 +303,23 @@ void append_bigrecord_matrix(const std::string& path, const big_record& table, i
     std::fprintf(f, "\n");
   }
   std::fprintf(f, "\n %d \n", table.further);
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void write_res_bin() {
   check_rows(mat, mat.m);
-  std::FILE* f = open_or_say("res.bin", "w");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("res.bin", "w");
   std::fprintf(f, "\n");
   std::fprintf(f, "?  %d %d %d \n", mat.m, mat.n, mat.q);
   write_rows(f, mat, mat.m, "%d");
-  std::fclose(f);
+  checked_close(f, "res.bin");
 }
 
 void write_res_bin_small(const small_record& record) {
   if (record.m > 0 && static_cast<int64_t>(record.a.size()) <= record.m)
     KODRA_FAIL(kUnit, "rows>c.mcap");
   const int n = record.n < small_record::kRowBytes ? record.n : small_record::kRowBytes - 1;
-  std::FILE* f = open_or_say("res.bin", "w");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("res.bin", "w");
   std::fprintf(f, "\n");
   std::fprintf(f, "?  %d %d %d \n", record.m, record.n, record.q);
   for (int i = 1; i <= record.m; ++i) {
@@ -343,7 +327,7 @@ void write_res_bin_small(const small_record& record) {
     for (int j = 1; j <= n; ++j) std::fprintf(f, "%d", row[static_cast<std::size_t>(j)]);
     std::fprintf(f, "\n");
   }
-  std::fclose(f);
+  checked_close(f, "res.bin");
 }
 
 // ---- Result writers ----
@@ -380,25 +364,22 @@ void write_spectrum_b(std::FILE* f) {
 }
 
 void append_spectrum_a(const std::string& path) {
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, " \n");
   write_spectrum_pairs(f, infsettv.Aspec, "  %d ^ %llu ");
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_spectrum_b(const std::string& path) {
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, " \n");
   std::fprintf(f, "B");
   write_spectrum_pairs(f, infsettv.Bspec, "  %d ^ %llu ");
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void append_prop(const std::string& path) {
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, " \n");
   if (infsettv.mem == 1) {
     const int size = static_cast<int>(infsettv.prop.size());
@@ -407,7 +388,7 @@ void append_prop(const std::string& path) {
       if (v != 0) std::fprintf(f, "%d", v);
     }
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void write_infsets(std::FILE* f) {
@@ -424,8 +405,7 @@ void write_infsets(std::FILE* f) {
 
 void write_infsets_and_mat(const std::string& path, const qmat& c, int rows, int number) {
   check_rows(c, rows);
-  std::FILE* f = open_or_say(path, "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, " information sets:\n ");
   if (infsets_ready()) {
     for (int i = 1; i <= infsettv.b; ++i) {
@@ -452,23 +432,19 @@ void write_infsets_and_mat(const std::string& path, const qmat& c, int rows, int
     write_row(f, c.a[i], 1, c.n, format);
     std::fprintf(f, " tt= %d  %d\n", nonzero, after_last);
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 // ---- Converter and debug dumps ----
 
 void strip_brackets_tool() {
   const char* source = "mat025_115x63x11.in";
-  std::FILE* in = std::fopen(source, "r");
+  std::FILE* in = open_readable_file(source);
   if (in == nullptr) {
     std::printf(" File %s cannot be opened\n", source);
     return;
   }
-  std::FILE* out = open_or_say("RESS", "w");
-  if (out == nullptr) {
-    std::fclose(in);
-    return;
-  }
+  std::FILE* out = open_checked_output("RESS", "w");
   for (int ch = std::getc(in); ch != EOF; ch = std::getc(in)) {
     if (ch == '\n' || ch == '\r' || ch == ' ' || ch == '[') continue;
     if (ch == ']') {
@@ -477,42 +453,39 @@ void strip_brackets_tool() {
     }
     std::fputc(ch, out);
   }
-  std::fclose(out);
+  checked_close(out, "RESS");
   std::fclose(in);
 }
 
 void wmat_dump_quaternary_res(const wmat& c, int n) {
   check_rows(c, c.m);
-  std::FILE* f = open_or_say("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   std::fprintf(f, "\n");
   write_wmat_rows(f, c, 1, c.m, n, quaternary_digit);
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 void wmat_dump_ternary_res(const wmat& c, int n) {
   check_rows(c, c.m);
   check_coords(c, n);
-  std::FILE* f = open_or_say("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   std::fprintf(f, "\n\n");
   for (int i = 0; i <= c.m && !c.a.null(); ++i) {
     for (int j = 1; j <= n; ++j) std::fprintf(f, "%d", ternary_digit(c, i, j));
     std::fprintf(f, " %d\n", low_int(c.a[i][0]));
   }
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 void wmat_dump_binary_res(const wmat& c, int n) {
   check_rows(c, c.m);
   check_coords(c, n);
-  std::FILE* f = open_or_say("RES", "a");
-  if (f == nullptr) return;
+  std::FILE* f = open_checked_output("RES", "a");
   for (int i = 1; i <= c.m; ++i) {
     for (int j = 1; j <= n; ++j) std::fprintf(f, "%d", binary_digit(c, i, j));
     write_word_headers(f, i);
   }
-  std::fclose(f);
+  checked_close(f, "RES");
 }
 
 }  // namespace kodra

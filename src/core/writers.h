@@ -14,9 +14,12 @@
 // every block reads back as it was.
 //
 // The writers take a stream the caller has open, or a path they open for
-// appending and close again. A path that cannot be opened gets a console
-// message and nothing is written. Asking for more rows than the record holds
-// is a broken invariant of the caller (assertion report "rows>c.mcap").
+// appending and close again. A path that cannot be opened (one that is not a
+// regular file among them) or written ends the program with the message of
+// checked_write.h naming it: the writers append to a file that a run is
+// filling, which is incomplete after a lost block. Asking for more rows than
+// the record holds is a broken invariant of the caller (assertion report
+// "rows>c.mcap").
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/checked_write.h"
+#include "core/file_checks.h"
 #include "core/field.h"
 #include "core/infset.h"
 #include "core/init.h"
@@ -86,13 +87,7 @@ void power_experiment_code(const qmat& code) {
   write_infsets_and_mat("RES", code, code.k, 1);
   std::printf("\n");
   std::printf("Start 1\n");
-  std::FILE* F = std::fopen("RES", "a");
-  if (F == nullptr) {
-    std::printf(" Cannot open the file RES\n");
-    lmat_free(T2);
-    lmat_free(scratch);
-    return;
-  }
+  std::FILE* F = open_checked_output("RES", "a");
   std::printf("FINISH 1\n");
   std::printf("Start 3\n");
 
@@ -143,7 +138,10 @@ void run_exam_experiment() {
 }
 
 void exam_power_experiment() {
-  if (std::FILE* f = std::fopen("RES1", "w")) std::fclose(f);
+  // Both files are written: neither may be the input.
+  if (output_is_input("RES1", "EXAM") || output_is_input("RES", "EXAM")) return;
+  std::string why;
+  if (std::FILE* f = open_output_file("RES1", "w", why)) checked_close(f, "RES1");
   weights_files files;
   if (!weights_open(files, "EXAM", "")) return;
   qmat code;

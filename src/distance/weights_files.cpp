@@ -17,16 +17,18 @@ namespace kodra {
 bool weights_open(weights_files& files, const std::string& input, const std::string& output) {
   files = weights_files{};
   files.blocks.empty_ok = true;
-  if (!output.empty() && output_is_input(output, input)) return false;
+  if (!output.empty() && (output_is_input(output, input) || output_not_regular(output)))
+    return false;
   files.blocks.f = open_readable_file(input);
   if (files.blocks.f == nullptr) {
     std::printf("File with name %s do not exist\n", input.c_str());
     return false;
   }
   if (output.empty()) return true;
-  files.out = std::fopen(output.c_str(), "w");
+  std::string why;
+  files.out = open_output_file(output, "w", why);
   if (files.out == nullptr) {
-    std::printf(" Cannot create the file %s\n", output.c_str());
+    std::printf(" Cannot create the file %s (%s)\n", output.c_str(), why.c_str());
     std::fclose(files.blocks.f);
     files.blocks.f = nullptr;
     return false;
@@ -37,7 +39,9 @@ bool weights_open(weights_files& files, const std::string& input, const std::str
 
 bool weights_open_appending(weights_files& files, const std::string& input) {
   const std::string appended = input + "r";
-  if (output_is_input(appended, input) || !weights_open(files, input, "")) return false;
+  if (output_is_input(appended, input) || output_not_regular(appended) ||
+      !weights_open(files, input, ""))
+    return false;
   files.appended = appended;
   return true;
 }

@@ -21,13 +21,15 @@ struct weights_files {
 // Opens `input` for reading and, when `output` is not empty, `output` for
 // writing (emptied). False, with nothing open and a console message, when the
 // input is not a regular readable file ("File with name %s do not exist"),
-// when the output is the input under another name, or when the output
-// cannot be created.
+// when the output is the input under another name or exists and is not a
+// regular file, or when the output cannot be created.
 bool weights_open(weights_files& files, const std::string& input, const std::string& output);
 
 // For the handlers that append each code to input + "r" (files.appended):
 // weights_open without an output, refused with a message when that file is
-// the input, which the walk is reading.
+// the input, which the walk is reading, or exists and is not a regular file.
+// The appends themselves end the program when the file cannot be opened or
+// written (core/writers.h).
 bool weights_open_appending(weights_files& files, const std::string& input);
 
 // The next code of the input into `code`, its ordinal in the file in

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/checked_write.h"
 #include "core/clock.h"
 #include "core/field.h"
 #include "core/infset.h"
@@ -115,13 +116,14 @@ void compare_spectrum_algorithms(int q, int k, int n) {
   spectrum_count(code);
   const double old_time = cpu_seconds() - start;
   append_spectrum_a("RES");
-  if (std::FILE* f = std::fopen("RES", "a")) {
+  {
+    std::FILE* f = open_checked_output("RES", "a");
     std::fprintf(f,
                  "\n========================= NEW===n %d  k  %d  q %d tita %llu"
                  "======================================================================\n",
                  n, k, q, static_cast<unsigned long long>(theta));
     std::fprintf(f, "\n Time for OLD AlG s=  %6.3f seconds", old_time);
-    std::fclose(f);
+    checked_close(f, "RES");
   }
   std::printf("FINISH 1\n");
 
@@ -130,9 +132,10 @@ void compare_spectrum_algorithms(int q, int k, int n) {
   charvec_counts(code, charvec_table);
   spectrum_by_charvec(charvec_table, scratch);
   const double new_time = cpu_seconds() - start;
-  if (std::FILE* f = std::fopen("RES", "a")) {
+  {
+    std::FILE* f = open_checked_output("RES", "a");
     std::fprintf(f, "\n Time for NEW AlG s=  %6.3f seconds", new_time);
-    std::fclose(f);
+    checked_close(f, "RES");
   }
   append_spectrum_b("RES");
   std::printf("FINISH 3\n");

@@ -99,14 +99,15 @@ void results_close();
 // prime fields, monomial equivalence with one field automorphism over
 // GF(p^m); the switch real_automorphism chooses the form of the incidence
 // matrix. Frame and messages as in the matrices run; a block with an entry
-// outside 0..q-1, or whose incidence matrix would reach MAXH columns, is
-// reported with its ordinal and skipped.
+// outside 0..q-1, or whose incidence matrix would reach MAXH columns or pass
+// its memory bound (code_incidence.h), is reported with its ordinal and
+// skipped.
 void run_codes_equivalence(const std::string& path);
 
 // One code (its number field holds the ordinal in the input file and, for a
 // new code, becomes its output number; results_file must be open): 1 new,
-// 0 equal to an earlier code, -1 not processed (too many codewords to list;
-// a message says so).
+// 0 equal to an earlier code, -1 not processed (too many codewords to list,
+// or an incidence matrix past its memory bound; a message says so).
 int process_code_equivalence(qmat& code);
 
 // ---- Hidden and file-to-file runs (frame in file_frame.h) ----

@@ -59,8 +59,7 @@ bool prepare_file_code(qmat& code, int ordinal, word_rule rule) {
   const bool all_words = static_cast<uint64_t>(rule.factor) * static_cast<uint64_t>(code.q) > x ||
                          (rule.ratio_rule && code.n / code.k > 5);
   if (all_words) return prepare_by_generating_set(code) >= 0;
-  prepare_by_infoset_words(code, source_byte_basis, source_packed_basis);
-  return true;
+  return prepare_by_infoset_words(code, source_byte_basis, source_packed_basis);
 }
 
 // For a divisible code over GF(2), GF(3) or GF(4), the weights its words can

@@ -43,15 +43,13 @@ void copy_code(qmat& target, const qmat& code) {
 }
 
 // Builds `mat` for the code by the source the run's rule chooses; false when
-// the code cannot be listed.
+// the code cannot be listed or its incidence matrix would not fit (a message
+// names it).
 bool prepare_code(const qmat& code) {
   const int q = code.q;
   const double x = power_as_double(q, code.k);
   if (1000.0 * q > x) return prepare_by_generating_set(code) >= 0;
-  if (code.n / code.m <= 5) {
-    prepare_by_infoset_words(code, source_byte_basis, source_packed_basis);
-    return true;
-  }
+  if (code.n / code.m <= 5) return prepare_by_infoset_words(code, source_byte_basis, source_packed_basis);
   return prepare_by_generating_set(code) >= 0;
 }
 

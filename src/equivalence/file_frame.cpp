@@ -48,13 +48,16 @@ bool file_run_begin(file_run& run, const std::string& input, const std::string& 
 
   // Nothing is opened for writing before the input is known to stay intact
   // and to exist.
-  if (output_is_input(output, input)) return false;
+  if (output_is_input(output, input) || store_clashes_with_output(output) ||
+      output_not_regular(output))
+    return false;
   if (store != run_store::none && store_clashes_with_input(input)) return false;
   run.input = open_run_input(input);
   if (run.input == nullptr) return false;
-  run.output = std::fopen(output.c_str(), "w");
+  std::string why;
+  run.output = open_output_file(output, "w", why);
   if (run.output == nullptr) {
-    std::printf(" Cannot open the output file %s (%s)\n", output.c_str(), std::strerror(errno));
+    std::printf(" Cannot open the output file %s (%s)\n", output.c_str(), why.c_str());
     std::fclose(run.input);
     run.input = nullptr;
     return false;

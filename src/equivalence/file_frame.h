@@ -5,7 +5,9 @@
 // A run prints "== Start: <local time>" first and "== End: <local time>"
 // after it has closed its files; its first progress line comes 3 s after its
 // start. Before anything is opened for writing it refuses an output or a
-// store file that is the same file as the input (a message, no run), and a
+// store file that is the same file as the input, an output that is a store
+// file, and an output that exists and is not a regular file (a message, no
+// run), and a
 // missing input gets "File with name %s do not exist" and the pause word of
 // the main runs; then nothing has been created or emptied. The output is
 // created anew; one that cannot be created gets a message and no run.
@@ -59,7 +61,8 @@ bool block_field_known(const block_reader& blocks);
 // message: a field without tables (the record then still holds the block
 // before) and an entry outside 0..q-1. True when the block may be
 // processed; a refused block is counted in no number. The runs that build an
-// incidence matrix check its size as well (code_incidence_fits).
+// incidence matrix check its size as well (code_incidence_fits, and
+// code_incidence_memory_fits in the word sources).
 bool code_block_readable(const block_reader& blocks, const qmat& code);
 
 // After each written object: what was written reaches the file (a failed

@@ -46,14 +46,6 @@ std::string divided_exactly(const std::string& value, uint64_t d) {
   return quotient.empty() ? "0" : quotient;
 }
 
-// m for q = p^m: the order of the group of field automorphisms.
-uint64_t field_degree(int32_t q) {
-  const int32_t p = charq[q];
-  uint64_t m = 0;
-  for (int32_t x = q; x > 1 && p > 1; x /= p) ++m;
-  return m > 0 ? m : 1;
-}
-
 // Ranks 1 and 2. In PG(1, q) the hyperplanes are the points themselves and
 // every permutation of the points keeps their incidence, so the structure
 // tells a multiset only up to its multiplicities; the code's own words tell
@@ -62,10 +54,7 @@ uint64_t field_degree(int32_t q) {
 // GF(p^m)) maps onto the stabiliser of the point multiset in PGammaL with
 // kernel the q - 1 scalars times the permutations of the columns of each
 // point: |stabiliser| = |group| / ((q - 1) * prod over the points of
-// (multiplicity)!). A code on two points is the direct sum of two codes of
-// dimension 1, and that form lets each summand take its own field
-// automorphism, where a semilinear map of the plane applies one to both: its
-// group is m times larger (m = 1 over a prime field).
+// (multiplicity)!).
 // Result as for classify_by_geometry; `order` gets the stabiliser's order.
 int classify_by_words(file_run& run, const qmat& reduced, std::string& order) {
   const int32_t k = reduced.k;
@@ -121,7 +110,6 @@ int classify_by_words(file_run& run, const qmat& reduced, std::string& order) {
   if (found < 0) return -1;
 
   order = divided_exactly(aut_order_text(), static_cast<uint64_t>(q - 1));
-  if (multiplicity.size() == 2) order = divided_exactly(order, field_degree(q));
   for (const auto& point : multiplicity)
     for (int32_t t = 2; t <= point.second; ++t)
       order = divided_exactly(order, static_cast<uint64_t>(t));

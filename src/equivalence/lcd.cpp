@@ -47,7 +47,9 @@ void run_lcd_filter(const std::string& path) {
   init_globals();
   form_store_init(11, 30000);
   reset_run_state();
-  if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
+  if (output_is_input(output_path, path) || store_clashes_with_input(path) ||
+      store_clashes_with_output(output_path) || output_not_regular(output_path))
+    return;
   std::FILE* input = open_run_input(path);
   if (input == nullptr) return;
   form_store_reopen();

@@ -145,7 +145,9 @@ void run_equivalence_frame(const std::string& path, qmat& record,
   init_globals();
   form_store_init(11, 30000);
   // Neither the reset of the store nor the results file may empty the input.
-  if (output_is_input(output_path, path) || store_clashes_with_input(path)) return;
+  if (output_is_input(output_path, path) || store_clashes_with_input(path) ||
+      store_clashes_with_output(output_path) || output_not_regular(output_path))
+    return;
   form_store_reopen();
   reset_run_state();
   std::FILE* input = open_run_input(path);

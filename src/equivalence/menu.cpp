@@ -98,8 +98,8 @@ void equivalence_menu() {
         input_path = work_dir + input_name;
         run_output_path = input_path + "_r";
         output_path = run_output_path;
-        if (std::FILE* existing = open_named_file(output_path, "r")) {
-          std::fclose(existing);
+        // Looked at without blocking: a FIFO of that name is refused by the run.
+        if (is_readable_file(output_path)) {
           std::printf("File with name %s alredy exist and will be replaced", output_path.c_str());
           console_drop_char();
         }

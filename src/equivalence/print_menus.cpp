@@ -68,10 +68,11 @@ bool is_item(int choice, unsigned last) {
 }
 
 bool results_open(const char* mode) {
-  results_file = open_named_file(output_path, mode);
+  if (output_not_regular(output_path)) return false;
+  std::string why;
+  results_file = open_output_file(output_path, mode, why);
   if (results_file == nullptr) {
-    std::printf(" Cannot open the results file %s (%s)\n", output_path.c_str(),
-                std::strerror(errno));
+    std::printf(" Cannot open the results file %s (%s)\n", output_path.c_str(), why.c_str());
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "equivalence/store.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -34,7 +35,6 @@ uint32_t current_slot = 0;
 form_label_record form_labels;
 qmat canon_row_bytes;
 std::vector<int32_t> canon_row_start, canon_row_pos;
-int64_t packed_rows_limit = int64_t{1} << 20;
 
 int32_t NONEQU = 0;
 
@@ -52,8 +52,9 @@ const std::string& current_file_name() {
   return current_name ? *current_name : unknown;
 }
 
-[[noreturn]] void store_file_failure(const char* what, const std::string& name) {
-  std::printf("\n cannot %s store file %s\n", what, name.c_str());
+[[noreturn]] void store_file_failure(const char* what, const std::string& name,
+                                     const std::string& why) {
+  std::printf("\n cannot %s store file %s: %s\n", what, name.c_str(), why.c_str());
   std::fflush(stdout);
   end_program(1);
 }
@@ -140,7 +141,6 @@ void check_search_results(int m, int n) {
 
 }  // namespace
 
-bool rows_by_positions(int k, int n) { return static_cast<int64_t>(k) * row_byte_count(n) > packed_rows_limit; }
 
 int64_t form_record_size(int k, int n, int mode) {
   const int64_t fields = (mode == 2 ? 2 : 1) * static_cast<int64_t>(k + n);
@@ -197,9 +197,18 @@ void form_store_reopen(store_files& files) {
   for (int32_t i = 0; i < hash_file_count; ++i) {
     const std::size_t fi = static_cast<std::size_t>(i);
     checked_close(files.handle[fi], files.name[fi]);
-    // "w+b" empties the file and leaves it open for reading and update.
-    files.handle[fi] = std::fopen(files.name[fi].c_str(), "w+b");
-    if (!files.handle[fi]) store_file_failure("open", files.name[fi]);
+    // "w+b" empties the file and leaves it open for reading and update; a
+    // name that is not a regular file (a FIFO would block the open, a device
+    // lose the records) is refused.
+    // The store files are the program's own: one that is a link (symbolic
+    // or hard) would empty the file it shares.
+    struct stat st {};
+    if (::lstat(files.name[fi].c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)))
+      store_file_failure("open", files.name[fi], "a link to another file");
+    std::string why;
+    files.handle[fi] = open_output_file(files.name[fi], "w+b", why);
+    if (!files.handle[fi]) store_file_failure("open", files.name[fi], why);
   }
   form_store_clear();
 }
@@ -223,6 +232,19 @@ bool store_clashes_with_input(const std::string& input) {
   name_form_files();
   for (int32_t i = 0; i < hash_file_count; ++i)
     if (output_is_input(form_files.name[static_cast<std::size_t>(i)], input)) return true;
+  return false;
+}
+
+bool store_clashes_with_output(const std::string& output) {
+  name_form_files();
+  const std::filesystem::path named = std::filesystem::path(output).lexically_normal();
+  for (const std::string& store : form_files.name) {
+    if (!same_file(store, output) && std::filesystem::path(store).lexically_normal() != named)
+      continue;
+    std::printf(" The file %s is the store file %s; nothing is written\n", output.c_str(),
+                store.c_str());
+    return true;
+  }
   return false;
 }
 
@@ -455,7 +477,8 @@ int store_canonical_form(store_files& files, int mode) {
     }
   } else {
     // Pack each canonical row, mix it into the hash and keep its bytes.
-    qmat_init(canon_row_bytes, m, n + 8, 2);
+    // (8 bytes per word: the rows need no more columns than that)
+    qmat_init(canon_row_bytes, m, 8 * words, 2);
     std::vector<uint64_t> packed;
     checked_assign(packed, static_cast<uint64_t>(words) + 1, uint64_t{0}, "NULL==r");
     for (int32_t i = 1; i <= m; ++i) {

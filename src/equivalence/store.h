@@ -92,10 +92,20 @@ void form_store_init(int count, uint32_t size);
 // empty it. Every run asks before its reset.
 bool store_clashes_with_input(const std::string& input);
 
+// True, after the console message
+// " The file %s is the store file %s; nothing is written\n", when `output`
+// is one of the store files (the same file, or the same name before the file
+// exists): the run's text and the store's records would overwrite each
+// other, and the next reset would empty the output. Every run that writes
+// an output of its own asks before it opens it.
+bool store_clashes_with_output(const std::string& output);
+
 // The reset every run calls first: every file emptied and reopened for
 // reading and update, then form_store_clear. The overload without files works
 // on form_files (named for every one of the hash_file_count files). A file
-// that cannot be opened ends the run with a console message naming it.
+// that cannot be opened, is no regular file or is a link (symbolic, or a
+// second name of another file, which the reset would empty) ends the run
+// with a console message naming it (status 1).
 void form_store_reopen();
 void form_store_reopen(store_files& files);
 void form_store_reopen_wrapper(store_files& files);
@@ -147,15 +157,5 @@ void slot_table_reshape();
 // Record size in bytes for k rows, n columns under `mode`, for records whose
 // rows are packed bytes.
 int64_t form_record_size(int k, int n, int mode);
-
-// Whether the records of k rows and n columns hold their canonical rows by
-// the positions of the ones (a count, then the increasing positions, i32
-// each, row after row) instead of packed bytes: when the packed rows would
-// pass packed_rows_limit bytes (1 MiB; the real form of a long code has
-// hundreds of megabytes of packed rows for a few million ones). Records of
-// one shape always take the same form, so a lookup decides the same
-// equalities either way; tests lower the limit to store small forms so.
-extern int64_t packed_rows_limit;
-bool rows_by_positions(int k, int n);
 
 }  // namespace kodra

@@ -1,14 +1,19 @@
 #include "generation/augment.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "canon/canon.h"
 #include "canon/canonmem.h"
 #include "canon/invariant_order.h"
 #include "canon/refine.h"
+#include "core/checked_write.h"
 #include "core/clock.h"
 #include "core/field.h"
+#include "core/init.h"
 #include "core/report.h"
+#include "distance/spectrum.h"
 #include "equivalence/file_frame.h"
 #include "equivalence/store.h"
 #include "generation/candidate_row.h"
@@ -18,7 +23,9 @@
 #include "generation/output.h"
 #include "generation/restrictions.h"
 #include "generation/settings.h"
+#include "prepare/code_incidence.h"
 #include "prepare/incidence.h"
+#include "prepare/word_sources.h"
 
 namespace kodra {
 namespace {
@@ -194,12 +201,43 @@ void copy_generated_without_zero_columns() {
   copy_table_to_gen_matrix(gen_code, gen_code.k, gen_code.n - z, gen_code.q, z + 1);
 }
 
-void prepare_generated_words(uint64_t limit) {
-  const uint64_t size = saturating_power(gen_code.q, gen_code.k);
-  if (size < limit)
-    prepare_generated_by_generating_set(size);
-  else
-    prepare_generated_by_infoset_words();
+bool candidates_fit_memory() {
+  const int q = gen_code.q;
+  const int N = gen_code.N;
+  const int K = gen_code.K;
+  // A candidate's matrix has a unit per point of its columns (per column
+  // from level 100 on, where the points of PG(K - 1, q) far outnumber N);
+  // the selected words add their rows to that structure.
+  const int points = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(std::max(N, 0)),
+                                                         scalar_classes(K, q)));
+  const incidence_estimate e = estimate_incidence(q, points, 0, 0, 1);
+  if (e.bytes <= kIncidenceMaxBytes) return true;
+  std::printf("\n A candidate [%d,%d] over GF(%d) with %d points needs %s%llu MiB for the structure of "
+              "its incidence matrix (%llu x %llu) before any codeword, more than the %llu MiB "
+              "allowed; the run is refused\n",
+              N, K, q, points, e.bytes == UINT64_MAX ? "at least " : "",
+              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
+              static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
+  return false;
+}
+
+void candidate_memory_fits_or_end(int level, const incidence_estimate& e) {
+  if (e.bytes <= kIncidenceMaxBytes) return;
+  std::printf("\n Level %d: the candidate [%d,%d] over GF(%d) selects %lld codewords, and its "
+              "incidence matrix of %llu x %llu would need %s%llu MiB, more than the %llu MiB "
+              "allowed; the run ends incomplete\n",
+              level, gen_code.n, gen_code.k, gen_code.q, static_cast<long long>(e.words),
+              static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
+              e.bytes == UINT64_MAX ? "at least " : "",
+              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
+  std::fflush(stdout);
+  end_program(1);
+}
+
+bool prepare_generated_words(uint64_t limit) {
+  return select_generated_words(limit) && build_selected_incidence(gen_matrix);
 }
 
 int canon_last_point_in_class() {
@@ -270,8 +308,16 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
     // may enter the values.
     invt.addinp = 0;
   }
-  prepare_generated_words(500 * static_cast<uint64_t>(q));
-  if (class_mode != 1) invt.newcol = mat.n;
+  // The generating-set source lists the codewords only below 500 q of them,
+  // so a refusal here is a broken invariant: going on would test the matrix
+  // of an earlier candidate.
+  if (!select_generated_words(500 * static_cast<uint64_t>(q)))
+    KODRA_FAIL(kUnit, "prepare_generated_words(500*q)");
+  candidate_memory_fits_or_end(level, selected_incidence_estimate());
+  build_code_incidence();
+  mat.k = mat.m;
+  // The last column of the last coordinate, before the marker columns.
+  if (class_mode != 1) invt.newcol = mat.n - marker_cols;
 
   // The main-value test needs values on the columns (invt_on = 1); without
   // them every column has the same value and the test is void.
@@ -288,7 +334,10 @@ int test_candidate(int last, int q, int v, int t, int /*r*/, std::FILE* file, in
   }
   if (flag == 1) {
     flag = store_canonical_form(gen_store_file, 3);
-    if (flag == 1 && gen_output != nullptr) write_generated_code(gen_output, gen_code);
+    if (flag == 1 && gen_output != nullptr) {
+      write_generated_code(gen_output, gen_code);
+      check_write_error(gen_output, output_base);
+    }
   }
   write_candidate_record(file, flag, level, v, t, q, kind);
   return 0;

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "core/shared_state.h"
+#include "prepare/code_incidence.h"
 
 namespace kodra {
 
@@ -32,6 +33,32 @@ namespace kodra {
 // of gen_code is already written. `r` is not used.
 int test_candidate(int last, int q, int v, int t, int r, std::FILE* file, int level, int PUTN1,
                    int kind);
+
+// Whether the candidates of the run in gen_code (dimension up to K, at most
+// N points over GF(q)) may fit the memory bound of their incidence
+// matrices: the part of the estimate of the real-automorphism form that no
+// selected word adds to (the structure of the most points a candidate can
+// carry, the fewer of N and the (q^K - 1)/(q - 1) points of PG(K - 1, q))
+// within kIncidenceMaxBytes. What the selected words add is bounded
+// candidate by candidate (candidate_memory_fits_or_end): the most words a
+// source may select is far above what candidates select in practice.
+// Otherwise the console gets "\n A candidate [%d,%d] over GF(%d) with %d
+// points needs %s%llu MiB for the structure of its incidence matrix (%llu x
+// %llu) before any codeword, more than the %llu MiB allowed; the run is
+// refused\n" (N, K, q, the points, "at least " before a sum that does not
+// fit into 64 bits) and false.
+bool candidates_fit_memory();
+
+// The check of the candidate of `level` in gen_code whose words are
+// selected, with the estimate `e` of its incidence matrix: nothing when it
+// stays within kIncidenceMaxBytes. A candidate cannot be skipped (the
+// counts and the classes of its level would be wrong), so otherwise the run
+// ends incomplete: the console gets "\n Level %d: the candidate [%d,%d]
+// over GF(%d) selects %lld codewords, and its incidence matrix of %llu x
+// %llu would need %s%llu MiB, more than the %llu MiB allowed; the run ends
+// incomplete\n" (the level, gen_code's n, k and q) and the program ends
+// with status 1, before any trailer or line of constructed codes.
+void candidate_memory_fits_or_end(int level, const incidence_estimate& e);
 
 // Column classes of the candidate in gen_code (k rows, A = columns 1..N - K,
 // the unit columns after it): one class per projective point of the non-zero
@@ -56,12 +83,19 @@ void copy_second_table_to_code();
 void copy_generated_without_zero_columns();
 
 // Word sources on gen_matrix; both end with build_code_incidence and
-// mat.k := mat.m. `size` is the number of codewords (not used).
-void prepare_generated_by_generating_set(uint64_t size);
-void prepare_generated_by_infoset_words();
+// mat.k := mat.m. `size` is the number of codewords (not used). false, after
+// the word source's message, when nothing was built (too many codewords to
+// list, or an incidence matrix past its memory bound).
+bool prepare_generated_by_generating_set(uint64_t size);
+bool prepare_generated_by_infoset_words();
 // The choice of test_candidate and the isoduality check: all codewords when
 // q^k (saturating) is below `limit`, information sets otherwise.
-void prepare_generated_words(uint64_t limit);
+// select_generated_words selects the words only (false when there are too
+// many codewords to list); prepare_generated_words also builds the matrix
+// (build_selected_incidence: false, with its message, when nothing was
+// built).
+bool select_generated_words(uint64_t limit);
+bool prepare_generated_words(uint64_t limit);
 
 // The canonically last column of mat whose value is mainval (invt_on = 1),
 // else the canonically last column.

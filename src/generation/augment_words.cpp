@@ -9,6 +9,7 @@
 #include "core/shared_state.h"
 #include "distance/fromall.h"
 #include "distance/spectrum.h"
+#include "equivalence/file_frame.h"
 #include "generation/augment.h"
 #include "generation/gen_state.h"
 #include "linalg/rank.h"
@@ -43,10 +44,18 @@ void select_every_saved_word(const qmat& code) {
 
 }  // namespace
 
-void prepare_generated_by_generating_set(uint64_t /*size*/) { prepare_by_generating_set(gen_matrix); }
+bool prepare_generated_by_generating_set(uint64_t /*size*/) {
+  return prepare_by_generating_set(gen_matrix) >= 0;
+}
 
-void prepare_generated_by_infoset_words() {
-  prepare_by_infoset_words(gen_matrix, basis_bytes, basis_words);
+bool prepare_generated_by_infoset_words() {
+  return prepare_by_infoset_words(gen_matrix, basis_bytes, basis_words);
+}
+
+bool select_generated_words(uint64_t limit) {
+  if (saturating_power(gen_code.q, gen_code.k) < limit) return select_by_generating_set(gen_matrix);
+  select_by_infoset_words(gen_matrix, basis_bytes, basis_words);
+  return true;
 }
 
 void release_generation_matrices() {

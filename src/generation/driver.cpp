@@ -7,6 +7,7 @@
 
 #include "core/checked_write.h"
 #include "core/clock.h"
+#include "core/file_checks.h"
 #include "core/shared_state.h"
 #include "equivalence/entry.h"
 #include "equivalence/store.h"
@@ -22,13 +23,6 @@ int32_t sibling_last_row = 0;
 
 namespace {
 
-// Opens a level file; a failure is named on the console.
-std::FILE* open_level(const std::string& name, const char* mode) {
-  std::FILE* f = std::fopen(name.c_str(), mode);
-  if (f == nullptr) std::printf("\n File %s cannot be opened\n", name.c_str());
-  return f;
-}
-
 // The trailer line of a run: "\n RES %d  " and the counts of the levels
 // from s on.
 void write_res_line(std::FILE* f, int K) {
@@ -43,12 +37,7 @@ void write_trailer(std::FILE*& f, const std::string& path, int K, double seconds
   checked_close(f, path);
 }
 
-void write_inf_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) {
-    std::printf("\n File %s cannot be opened\n", path.c_str());
-    return;
-  }
+void write_inf_file(std::FILE*& f, const std::string& path) {
   for (int n = 1; n <= GEN_COLS; ++n)
     for (int k = 1; k <= GEN_ROWS; ++k) {
       const int32_t c = inf_table[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)];
@@ -245,8 +234,7 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
   const std::string siblings_name = level_file_name("sol", L);
   const std::string next_real_name = level_file_name("real_sol", L + 1);
   const std::string next_name = level_file_name("sol", L + 1);
-  std::FILE* parents = open_level(parents_name, "r");
-  if (parents == nullptr) return;
+  std::FILE* parents = open_level_input(parents_name);
 
   int ch = 0;
   while ((ch = std::fgetc(parents)) != EOF) {
@@ -281,13 +269,8 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
     gen_code.n = column + L;
     gen_code.k = L;
 
-    std::FILE* pattern = open_level(siblings_name, "r");
-    std::FILE* next = open_level(next_name, "w");
-    if (pattern == nullptr || next == nullptr) {
-      if (pattern) std::fclose(pattern);
-      if (next) std::fclose(next);
-      break;
-    }
+    std::FILE* pattern = open_level_input(siblings_name);
+    std::FILE* next = open_level_output(next_name);
     while ((ch = std::fgetc(pattern)) != EOF) {
       if (ch != '?') continue;
       level_counts[L][0] -= 1;
@@ -313,23 +296,44 @@ void generate_level(int L, count_cube& rest, count_plane& siblings) {
     }
     std::fclose(pattern);
     checked_close(next, next_name);
-    if (!copy_level_file(next_name, next_real_name)) break;
+    copy_level_file(next_name, next_real_name);
     generate_level(L + 1, rest, siblings);
   }
   std::fclose(parents);
 }
 
-void start_generation() {
+namespace {
+
+// The files a run creates in the current folder, refused before anything is
+// opened: one that is not a regular file, the store file, or the same file
+// as another of them (the texts would overwrite each other).
+bool run_files_refused(const std::string (&names)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (output_not_regular(names[i])) return true;
+    if (same_file(names[i], gen_store_path) || names[i] == gen_store_path) {
+      std::printf(" The file %s is the store file %s; nothing is written\n", names[i].c_str(),
+                  gen_store_path.c_str());
+      return true;
+    }
+    for (int j = 0; j < i; ++j)
+      if (same_file(names[i], names[j])) {
+        std::printf(" The file %s is the file %s; nothing is written\n", names[i].c_str(),
+                    names[j].c_str());
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool start_generation() {
   gen_settings_record& s = gen_settings;
+  // The bounds are checked before any file of the run is touched.
+  if (!level1_fits() || !candidates_fit_memory()) return false;
   set_weight_restriction_flag();
   for (auto& row : inf_table) row.fill(0);
   for (int i = 1; i <= gen_code.K && i <= GEN_ROWS; ++i) res_counts[static_cast<std::size_t>(i)] = 0;
-  const store_shape saved_store = use_generation_store();
-  release_generation_matrices();
-
-  run_start_time = cpu_seconds();
-  last_progress_time = run_start_time;
-  canon_search_seconds = 0.0;
 
   tree_name = gen_output_prefix + "tree";
   const int user_length = s.BF == 1 ? s.N - s.K : s.N;
@@ -343,33 +347,57 @@ void start_generation() {
   }
   header_name = output_base + "h";
   gen_store_path = work_dir + "comp_file";
+  const std::string inf_name = output_base + "inf";
 
-  gen_header = std::fopen(header_name.c_str(), "w");
-  gen_output = gen_header ? std::fopen(output_base.c_str(), "w") : nullptr;
-  if (gen_header == nullptr || gen_output == nullptr) {
-    std::printf("\n File %s cannot be opened\n",
-                gen_header ? output_base.c_str() : header_name.c_str());
-    if (gen_header) std::fclose(gen_header);
-    gen_header = nullptr;
-    restore_store(saved_store);
-    return;
+  // The run's own files, all created before its first line is written: one
+  // that cannot be is named and there is no run.
+  const std::string names[3] = {header_name, output_base, inf_name};
+  // The store is emptied at the start: never the isoduality check's input.
+  if (run_files_refused(names) || output_is_input(gen_store_path, work_dir + "inp_iso.txt"))
+    return false;
+  std::FILE* files[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i) {
+    std::string why;
+    files[i] = open_output_file(names[i], "w", why);
+    if (files[i] != nullptr) continue;
+    std::printf("\n File %s cannot be opened (%s); nothing is generated\n", names[i].c_str(),
+                why.c_str());
+    for (int j = 0; j < i; ++j) std::fclose(files[j]);
+    return false;
   }
+  gen_header = files[0];
+  gen_output = files[1];
+  std::FILE* inf = files[2];
+
+  const store_shape saved_store = use_generation_store();
+  release_generation_matrices();
+  run_start_time = cpu_seconds();
+  last_progress_time = run_start_time;
+  canon_search_seconds = 0.0;
+
   write_gen_header(gen_header);
   write_gen_header(gen_output);
+  check_write_error(gen_header, header_name);
+  check_write_error(gen_output, output_base);
 
-  if (seed_level1()) generate_level(1, rest_counts, sibling_counts);
+  seed_level1();
+  generate_level(1, rest_counts, sibling_counts);
   form_store_close(gen_store_file);
 
+  // Every file is complete and closed before the run's last lines say so:
+  // a failed write ends the program before any trailer (files first, the
+  // output last of them, then the console).
   const double seconds = cpu_seconds() - run_start_time;
-  write_res_line(stdout, gen_code.K);
-  std::printf("==  Elapsed time: %.2fs\n", seconds);
+  write_inf_file(inf, inf_name);
   write_trailer(gen_header, header_name, gen_code.K, seconds);
   write_trailer(gen_output, output_base, gen_code.K, seconds);
-  write_inf_file(output_base + "inf");
+  write_res_line(stdout, gen_code.K);
+  std::printf("==  Elapsed time: %.2fs\n", seconds);
   // The input invariants of the last candidate must not colour a later
   // labelling (an isoduality check, a run of the equivalence program).
   invt.addinp = 0;
   restore_store(saved_store);
+  return true;
 }
 
 }  // namespace kodra

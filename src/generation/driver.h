@@ -29,11 +29,20 @@ extern int32_t sibling_last_row;
 // One run with the parameters in gen_settings and gen_code: names and opens
 // the output, header and table files (output_base from N, K, D, Q; brute
 // mode also sets DD := 1 and every PROPORTIONAL := 320), seeds level 1,
-// expands the levels, writes the trailers and the table file. Clears
+// expands the levels, writes the table file and the trailers. Clears
 // invt.addinp at the end, so no later labelling is coloured by the last
-// candidate. An output file that cannot be created: a console message and
-// no run.
-void start_generation();
+// candidate. True after a complete run. False, with a console message and
+// nothing written, when the run is refused (its first level would pass
+// kLevelFileMaxBytes, or the incidence matrices of its candidates would
+// pass their memory bound before any codeword: level1_fits,
+// candidates_fit_memory) or when one of the three files cannot be created
+// (one that is not a regular file, the store file or another of them under
+// a second name among them). Once the run has begun, every failure to open,
+// write, copy or close one of its files ends the program with a message
+// naming the file (status 1), and so does a candidate whose incidence
+// matrix would pass the bound with the words it selects
+// (candidate_memory_fits_or_end), before any trailer is written.
+bool start_generation();
 
 // Expands every accepted record of real_sol.L, depth first; returns at once
 // when L = K.

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "canon/canon.h"
+#include "core/checked_write.h"
 #include "core/field.h"
 #include "core/file_checks.h"
 #include "core/shared_state.h"
@@ -46,9 +47,11 @@ void load_dual_into_gen_matrix() {
   gen_matrix.extra = gen_dual.extra;
 }
 
-// The canonical form of gen_matrix's code looked up in the store: 1 new, 0 seen.
+// The canonical form of gen_matrix's code looked up in the store: 1 new, 0
+// seen, -1 when its incidence matrix is not built (the word source said
+// why).
 int store_form_of_gen_matrix() {
-  prepare_generated_words(100 * 2);
+  if (!prepare_generated_words(100 * 2)) return -1;
   mat_canonize(invt_on);
   return store_canonical_form(gen_store_file, 3);
 }
@@ -95,11 +98,7 @@ int32_t read_code_digits(std::FILE* file, gen_table& code, code_digits& status) 
 }
 
 void append_generated_code(const std::string& path, const gen_table& code) {
-  std::FILE* f = std::fopen(path.c_str(), "a");
-  if (f == nullptr) {
-    std::printf("\n File %s cannot be opened\n", path.c_str());
-    return;
-  }
+  std::FILE* f = open_checked_output(path, "a");
   std::fprintf(f, "?%d %d %d %d %d\n", code.k, code.n, code.q, 0, 0);
   for (int r = 1; r <= code.k; ++r) {
     for (int c = 1; c <= code.n; ++c) {
@@ -111,7 +110,7 @@ void append_generated_code(const std::string& path, const gen_table& code) {
     }
     std::fprintf(f, "\n");
   }
-  std::fclose(f);
+  checked_close(f, path);
 }
 
 void check_isoduality(int kind) {
@@ -132,20 +131,32 @@ void check_isoduality(int kind) {
   invt.addinp = 0;
 
   gen_store_path = work_dir + "comp_file";
-  gen_store_file.name.assign(1, gen_store_path);
-  gen_store_file.handle.assign(1, nullptr);
-  form_store_reopen(gen_store_file);
-
   const std::string out_path = work_dir + "out_iso.txt";
   const std::string in_path = work_dir + "inp_iso.txt";
-  std::FILE* out = std::fopen(out_path.c_str(), "w");
-  if (out == nullptr) {
-    std::printf("\n File %s cannot be opened\n", out_path.c_str());
-    form_store_close(gen_store_file);
+  // Neither the store's reset nor the emptied output may destroy the input,
+  // and the output and the store must be two files.
+  if (output_is_input(out_path, in_path) || output_is_input(gen_store_path, in_path) ||
+      output_not_regular(out_path)) {
     restore_store(saved_store);
     return;
   }
-  std::fclose(out);
+  if (same_file(out_path, gen_store_path)) {
+    std::printf(" The file %s is the store file %s; nothing is written\n", out_path.c_str(),
+                gen_store_path.c_str());
+    restore_store(saved_store);
+    return;
+  }
+  std::string why;
+  std::FILE* out = open_output_file(out_path, "w", why);
+  if (out == nullptr) {
+    std::printf("\n File %s cannot be opened (%s)\n", out_path.c_str(), why.c_str());
+    restore_store(saved_store);
+    return;
+  }
+  checked_close(out, out_path);
+  gen_store_file.name.assign(1, gen_store_path);
+  gen_store_file.handle.assign(1, nullptr);
+  form_store_reopen(gen_store_file);
   std::FILE* in = open_readable_file(in_path);
   if (in == nullptr) {
     std::printf("\n File %s do not exist\n", in_path.c_str());
@@ -167,10 +178,12 @@ void check_isoduality(int kind) {
       std::printf("\n Code %d of %s is not checked: %s\n", block, in_path.c_str(), why);
       continue;
     }
-    store_form_of_gen_matrix();
+    gen_matrix.number = block;  // the code's name in a word source's message
+    if (store_form_of_gen_matrix() < 0) continue;
     qmat_dual(gen_dual, gen_matrix);
     load_dual_into_gen_matrix();
     const int v = store_form_of_gen_matrix();
+    if (v < 0) continue;
     if (kind == 3 || v == 0) {
       ++count;
       if (kind != 2) append_qmat_binary(out_path, gen_matrix, gen_matrix.k, kind == 3 ? v : 0, count);

@@ -7,7 +7,12 @@
 // at which a code can equal its dual in size), k <= 119 and n <= 319, whose
 // rows hold only the digits 0 and 1, are checked; any other block is named on
 // the console and skipped. Output: work_dir + "out_iso.txt", emptied first;
-// for every isodual code the dual's block and the code's block.
+// for every isodual code the dual's block and the code's block. The check
+// does not take place (a console message) when the output or the store file
+// work_dir + "comp_file" is the input under another name, when the output is
+// the store file, or when the output exists and is not a regular file; a
+// block that cannot be appended ends the program with a message naming the
+// file (checked_write.h).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/checked_write.h"
 #include "core/field.h"
+#include "core/file_checks.h"
+#include "core/init.h"
 #include "core/report.h"
 #include "equivalence/store.h"
 #include "generation/settings.h"
@@ -50,13 +53,29 @@ bool any_nonzero(int from, int to) {
   return false;
 }
 
-std::FILE* open_level_file(const std::string& name, const char* mode) {
-  std::FILE* f = std::fopen(name.c_str(), mode);
-  if (f == nullptr) std::printf("\n File %s cannot be opened\n", name.c_str());
-  return f;
-}
+// The level file being written: one at a time (sol.1 while level 1 is
+// seeded, sol.(L + 1) while a parent of level L is expanded, the copy).
+std::string writing_name;
 
 }  // namespace
+
+std::FILE* open_level_output(const std::string& name) {
+  writing_name = name;
+  // The store's records and a level's records in one file would overwrite
+  // each other.
+  if (same_file(name, gen_store_path)) write_failed(name, "it is the store file " + gen_store_path);
+  return open_checked_output(name, "w");
+}
+
+void check_level_output(std::FILE* file) { check_write_error(file, writing_name); }
+
+std::FILE* open_level_input(const std::string& name) {
+  std::FILE* f = open_readable_file(name);
+  if (f != nullptr) return f;
+  std::printf(" Reading the file %s failed: not a regular readable file\n", name.c_str());
+  std::fflush(stdout);
+  end_program(1);
+}
 
 void write_candidate_record(std::FILE* file, int flag, int level, int /*v*/, int t, int q,
                             int kind) {
@@ -82,6 +101,8 @@ void write_candidate_record(std::FILE* file, int flag, int level, int /*v*/, int
     for (int i = 0; i < t; ++i)
       for (int w = 0; w < q; ++w) std::fprintf(file, "%d ", sibling_counts[i][w]);
   }
+  // A full disk stops the run at the record it lost.
+  check_level_output(file);
   if (flag == 1) level_counts[level][1] += 1;
   level_counts[level][2] += 1;
   level_counts[level][0] += 1;
@@ -95,6 +116,8 @@ void write_generated_vector(int zeros, std::FILE* file, int b, int count, int32_
   std::fprintf(file, " %d ", zeros);
   for (int v = b + 1; v <= count; ++v) spread[v] = 0;
   for (int v = 1; v <= count; ++v) std::fprintf(file, "%d ", spread[v]);
+  // The splits of one weight may be very many: a lost record stops them.
+  check_level_output(file);
 }
 
 void write_split_if_nonunit(int zeros, std::FILE* file, int b, int count, int32_t& serial) {
@@ -119,7 +142,80 @@ void enumerate_level1_splits(int zeros, std::FILE* file, int b, int depth, int c
   }
 }
 
-bool seed_level1() {
+namespace {
+
+uint64_t decimal_width(uint64_t v) {
+  uint64_t width = 1;
+  for (; v >= 10; v /= 10) ++width;
+  return width;
+}
+
+// The characters of the decimal forms of 1..count.
+uint64_t serial_digits(uint64_t count) {
+  uint64_t sum = 0;
+  uint64_t low = 1;
+  for (uint64_t width = 1; low <= count; ++width) {
+    const uint64_t high = low > UINT64_MAX / 10 ? UINT64_MAX : 10 * low - 1;
+    sum = add_saturating(sum, mul_saturating(std::min(count, high) - low + 1, width));
+    if (high >= count) break;
+    low = high + 1;
+  }
+  return sum;
+}
+
+// "at least " before a count that does not fit into 64 bits.
+const char* at_least(uint64_t v) { return v == UINT64_MAX ? "at least " : ""; }
+
+}  // namespace
+
+level1_size level1_file_size() {
+  const int q = gen_code.q;
+  const int columns = gen_code.N - gen_code.K;
+  const uint64_t dq = decimal_width(static_cast<uint64_t>(std::max(q, 0)));
+  level1_size z;
+  uint64_t bytes = 0;  // all but the serials
+  for (int w = std::max(gen_code.d, 1); w <= columns + 1 && w < GEN_COLS; ++w) {
+    if (gen_settings.WEIGHT[static_cast<std::size_t>(w)] != 1) continue;
+    const int ones = w - 1;
+    const uint64_t dz = decimal_width(static_cast<uint64_t>(columns - ones));
+    const uint64_t d_ones = decimal_width(static_cast<uint64_t>(ones));
+    // " \n", "? q 1  serial  1\n", " zeros ones ", "0 " for the values 2..q - 1.
+    z.records = add_saturating(z.records, 1);
+    bytes = add_saturating(bytes, 15 + dq + dz + d_ones + 2 * static_cast<uint64_t>(std::max(q - 2, 0)));
+    if (q <= 2) continue;
+    // The compositions of `ones` into p = q - 1 parts but (ones, 0, ..., 0),
+    // each "\n", "? q 1  serial  0\n", " zeros ", and "count " per value.
+    const int p = q - 1;
+    const uint64_t all = binomial_saturating(ones + p - 1, p - 1);
+    const uint64_t splits = all == UINT64_MAX ? all : all - 1;
+    z.records = add_saturating(z.records, splits);
+    bytes = add_saturating(bytes, mul_saturating(splits, 13 + dq + dz + static_cast<uint64_t>(p)));
+    // A value equals s in C(ones - s + p - 2, p - 2) of the compositions.
+    uint64_t digits = 0;
+    for (int v = 0; v <= ones; ++v)
+      digits = add_saturating(digits, mul_saturating(decimal_width(static_cast<uint64_t>(v)),
+                                                     binomial_saturating(ones - v + p - 2, p - 2)));
+    digits = mul_saturating(digits, static_cast<uint64_t>(p));
+    if (digits != UINT64_MAX) digits -= d_ones + static_cast<uint64_t>(p - 1);
+    bytes = add_saturating(bytes, digits);
+  }
+  z.bytes = add_saturating(bytes, serial_digits(z.records));
+  return z;
+}
+
+bool level1_fits() {
+  const level1_size z = level1_file_size();
+  if (z.bytes <= kLevelFileMaxBytes) return true;
+  const uint64_t mib = add_saturating(z.bytes, (uint64_t{1} << 20) - 1) >> 20;
+  std::printf("\n The first level of this run has %s%llu records: %s would take %s%llu MiB, more than "
+              "the %llu MiB allowed; the run is refused\n",
+              at_least(z.records), static_cast<unsigned long long>(z.records),
+              level_file_name("sol", 1).c_str(), at_least(z.bytes), static_cast<unsigned long long>(mib),
+              static_cast<unsigned long long>(kLevelFileMaxBytes >> 20));
+  return false;
+}
+
+void seed_level1() {
   const int q = gen_code.q;
   const int N = gen_code.N;
   const int K = gen_code.K;
@@ -135,8 +231,7 @@ bool seed_level1() {
   form_store_reopen(gen_store_file);
 
   const std::string sol = level_file_name("sol", 1);
-  std::FILE* f = open_level_file(sol, "w");
-  if (f == nullptr) return false;
+  std::FILE* f = open_level_output(sol);
   for (int w = std::max(gen_code.d, 1); w <= N - K + 1; ++w) {
     if (gen_settings.WEIGHT[w] != 1) continue;
     const int ones = w - 1;  // the unit column carries the last 1 of the row
@@ -148,12 +243,13 @@ bool seed_level1() {
     std::fprintf(f, "? %d 1  %d  1\n", q, seed_serial);
     std::fprintf(f, " %d %d ", zeros, ones);
     for (int v = 2; v < q; ++v) std::fprintf(f, "0 ");
+    check_level_output(f);
     if (q > 2) enumerate_level1_splits(zeros, f, ones, 1, q - 1, seed_serial);
   }
   gen_code.n = N - K + 1;
   for (int i = 1; i <= K; ++i) gen_code[i][N - K + i] = 1;
-  std::fclose(f);
-  return copy_level_file(sol, level_file_name("real_sol", 1));
+  checked_close(f, sol);
+  copy_level_file(sol, level_file_name("real_sol", 1));
 }
 
 void read_table_4225(std::FILE* file, count_cube& table, int32_t& cols, int32_t& rows,
@@ -212,22 +308,22 @@ void level_record_broken(const std::string& file, int32_t serial) {
   KODRA_FAIL(kUnit, "level record fits the run");
 }
 
-bool copy_level_file(const std::string& from, const std::string& to) {
-  std::FILE* in = open_level_file(from, "rb");
-  if (in == nullptr) return false;
-  std::FILE* out = open_level_file(to, "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
+void copy_level_file(const std::string& from, const std::string& to) {
+  // A copy onto the file itself would empty it before it is read.
+  if (same_file(from, to)) write_failed(to, "it is the file " + from);
+  std::FILE* in = open_level_input(from);
+  std::FILE* out = open_level_output(to);
   char buffer[65536];
   std::size_t got = 0;
-  bool ok = true;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, got, out) != got) ok = false;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) checked_write(out, buffer, got, to);
+  const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  if (read_failed) {
+    std::printf(" Reading the file %s failed\n", from.c_str());
+    std::fflush(stdout);
+    end_program(1);
+  }
+  checked_close(out, to);
 }
 
 }  // namespace kodra

@@ -32,7 +32,8 @@ extern std::array<int32_t, GEN_VALUES + 1> spread;
 // level_counts[level]. Kind 1 (from a split): one row per non-zero cell
 // rest_counts[i][0][j], i = 0..t, j = 0..q - 1, holding split_counts[i][w][j]
 // for w = 0..q - 1. Kind 3 (direct construction): t rows of sibling_counts.
-// `v` is not used. record_serial is advanced first.
+// `v` is not used. record_serial is advanced first. A failed write ends the
+// program (check_level_output).
 void write_candidate_record(std::FILE* file, int flag, int level, int v, int t, int q,
                             int kind);
 
@@ -41,9 +42,34 @@ void write_candidate_record(std::FILE* file, int flag, int level, int v, int t, 
 // gen_store_path emptied and reopened, and sol.1 written and copied to
 // real_sol.1: for every allowed weight w = d..N - K + 1 of the first row the
 // accepted 0/1 row, then (q > 2) every other split of its non-zero entries as
-// flag-0 records. False (with a console message) when a level file cannot
-// be written.
-bool seed_level1();
+// flag-0 records. A level file that cannot be opened or written ends the
+// program with a message naming it (checked_write.h).
+void seed_level1();
+
+// The largest level-1 file a run writes (sol.1, and real_sol.1 beside it):
+// past it the run is refused before anything is written, rather than
+// filling the disk.
+constexpr uint64_t kLevelFileMaxBytes = uint64_t{1} << 30;
+
+// What seed_level1 writes for gen_code's q, N, K, d and gen_settings.WEIGHT:
+// the number of level-1 records (for every allowed weight w the accepted row
+// and, q > 2, every other composition of its w - 1 non-zero entries into
+// the q - 1 non-zero values: C(w + q - 3, q - 2) records in all) and the
+// bytes of sol.1, both counted exactly, or the largest u64 when they do not
+// fit into 64 bits.
+struct level1_size {
+  uint64_t records = 0;
+  uint64_t bytes = 0;
+};
+level1_size level1_file_size();
+
+// true when sol.1 stays within kLevelFileMaxBytes; otherwise the console
+// gets "\n The first level of this run has %s%llu records: %s would take
+// %s%llu MiB, more than the %llu MiB allowed; the run is refused\n" (the
+// count, the path of sol.1, its MiB rounded up, each number preceded by
+// "at least " when it does not fit into 64 bits) and the caller writes
+// nothing.
+bool level1_fits();
 
 // The flag-0 level-1 records of one weight: every composition
 // (s_1, ..., s_count) of b with s_2 + ... + s_count > 0, in the order of the
@@ -85,7 +111,18 @@ bool pattern_record_fits(const count_plane& pattern, int32_t cols, int32_t rows,
                          const count_cube& parent, int32_t parent_rows, int q);
 [[noreturn]] void level_record_broken(const std::string& file, int32_t serial);
 
-// Copies every byte of `from` to `to`; false when either cannot be opened.
-bool copy_level_file(const std::string& from, const std::string& to);
+// Copies every byte of `from` to `to`. A run whose level files cannot be
+// read or written is incomplete: any failure ends the program with a message
+// naming the file (status 1).
+void copy_level_file(const std::string& from, const std::string& to);
+
+// The level files of a run. open_level_output opens a level file for writing
+// (checked_write.h: open_checked_output), which check_level_output checks
+// after every record (write_candidate_record, write_generated_vector and the
+// level-1 seed call it); open_level_input opens one for reading and ends the
+// program, naming it, when it is not a regular readable file.
+std::FILE* open_level_output(const std::string& name);
+void check_level_output(std::FILE* file);
+std::FILE* open_level_input(const std::string& name);
 
 }  // namespace kodra

@@ -145,8 +145,7 @@ void start_generation_run() {
   word_packing = s.Q < 5 ? 1 : 0;
   s.LevBF = 0;
   pair_invariant_option = word_packing;
-  start_generation();
-  print_run_end();
+  if (start_generation()) print_run_end();
 }
 
 namespace {
@@ -173,11 +172,11 @@ void run_brute() {
   s.N += s.K;
   gen_code.N = s.N;
   gen_code.n = s.N;
-  start_generation();
+  const bool complete = start_generation();
   s.N -= s.K;
   gen_code.N = s.N;
   gen_code.n = s.N;
-  print_run_end();
+  if (complete) print_run_end();
 }
 
 }  // namespace

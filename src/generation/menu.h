@@ -20,8 +20,8 @@ namespace kodra {
 void generation_menu();
 
 // Item 1: a run with the parameters of gen_settings (the weight rules
-// applied and the settings file written first), then the line with the
-// number of codes constructed.
+// applied and the settings file written first), then, when the run took
+// place, the line with the number of codes constructed.
 void start_generation_run();
 
 // The rules of items 1 and 6 on the weights, by Q: Q = 3 (2 for Q = 4)

@@ -1,10 +1,18 @@
 #include "generation/settings.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/checked_write.h"
 #include "core/console.h"
 #include "core/field.h"
+#include "core/file_checks.h"
 #include "core/records.h"
 #include "core/report.h"
 #include "distance/mindist.h"
@@ -73,57 +81,140 @@ void write_form(std::FILE* f, const gen_settings_record& s, settings_form form) 
   for (int j = 2; j <= s.K; ++j) std::fprintf(f, limit, s.PROPORTIONAL[j], j);
 }
 
-void say_cannot_open() { std::perror("Error while opening settings file.\n"); }
-
-void write_settings_file(const char* path, const gen_settings_record& s, settings_form form) {
-  std::FILE* f = std::fopen(path, "w");
-  if (f == nullptr) {
-    say_cannot_open();
-    return;
-  }
-  write_form(f, s, form);
-  std::fclose(f);
+// The sizes that bound the loops over the weights and limits.
+bool header_in_range(const gen_settings_record& s) {
+  return s.N >= 1 && s.N <= GEN_MAX_N && s.K >= 1 && s.K <= GEN_MAX_K && s.K <= s.N;
 }
 
-void say_out_of_range() {
-  std::printf(
-      "\n The settings file holds values out of range (N 1..319, K 1..119 and K <= N,"
-      " D 1..N, Q a field up to 64, W div >= 1, DD >= 0); the defaults are used\n");
-}
+bool within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-// Reads "settings" in `form` over the defaults in `s`: the header values,
-// and, when they are in range, the weights 1..N and the limits 2..K; values
-// out of range leave the defaults. A missing file is created from them.
-void read_or_create(gen_settings_record& s, settings_form form) {
-  std::FILE* f = std::fopen(settings_file_name, "r");
-  if (f == nullptr) {
-    write_settings_file(settings_file_name, s, form);
-    return;
-  }
-  const gen_settings_record defaults = s;
+// Reads the values of one form from `f` into `s`: the header, then, when its
+// sizes are in range, the weights 1..N and the limits 2..K. True when every
+// value read is in range.
+bool read_values(std::FILE* f, gen_settings_record& s, settings_form form) {
   if (form == settings_form::numeric) {
     for (field_ptr field : kNumericHeader) s.*field = read_int_line(f);
   } else {
     for (const header_line& line : kLabelledHeader) s.*line.field = read_int_line(f);
   }
-  if (settings_in_range(s)) {
-    for (int w = 1; w <= s.N; ++w) s.WEIGHT[w] = read_int_line(f);
-    for (int j = 2; j <= s.K; ++j) s.PROPORTIONAL[j] = read_int_line(f);
-  } else {
-    say_out_of_range();
-    s = defaults;
-  }
+  if (!header_in_range(s)) return false;
+  for (int w = 1; w <= s.N; ++w) s.WEIGHT[w] = read_int_line(f);
+  for (int j = 2; j <= s.K; ++j) s.PROPORTIONAL[j] = read_int_line(f);
+  return settings_in_range(s);
+}
+
+// What the name "settings" holds.
+enum class settings_state { missing, accepted, out_of_range, not_a_file };
+
+// Looks at the file `path` without changing it; a reading in `form` lands in
+// `s` (over the values `s` holds) when the file is accepted.
+settings_state examine(const char* path, gen_settings_record& s, settings_form form) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0 && errno == ENOENT) return settings_state::missing;
+  // Opened without blocking, and only as a regular file: a FIFO, a folder, a
+  // device or a link to no file is no settings file.
+  std::FILE* f = open_readable_file(path);
+  if (f == nullptr) return settings_state::not_a_file;
+  gen_settings_record read = s;
+  const bool ok = read_values(f, read, form);
   std::fclose(f);
+  if (!ok) return settings_state::out_of_range;
+  s = read;
+  return settings_state::accepted;
+}
+
+void say_rejected(const char* path, settings_state state) {
+  if (state == settings_state::not_a_file)
+    std::printf("\n The file %s is not a regular readable file; the defaults are used\n", path);
+  else
+    std::printf(
+        "\n The settings file holds values out of range (N 1..319, K 1..119 and K <= N, D 1..N,"
+        " Q a field up to 64, W div 1..N, ORT 0..1, DD 0..319, LEVof PARALEL 0..119, BF 0..1,"
+        " LevBF 0..K, weight flags 0..1, proportional limits 1..320); the defaults are used\n");
+}
+
+// Moves a file that was not accepted out of the way, to the first free name
+// of path.bad, path.bad1, path.bad2, ... (a link is moved, not the file it
+// names), and says so. False when no name could be used: the file then stays
+// where it is and is not written.
+bool set_aside(const char* path) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = std::string(path) + ".bad" + (i == 0 ? "" : std::to_string(i));
+    // Never over an earlier rejected file: the rename refuses an existing name.
+    int done = renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (done != 0 && errno == EINVAL) {
+      // A file system without that rename: the name is looked at first.
+      struct stat st {};
+      if (::lstat(name.c_str(), &st) == 0) continue;
+      done = std::rename(path, name.c_str());
+    }
+    if (done == 0) {
+      std::printf(" The file %s is kept as %s\n", path, name.c_str());
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  std::printf(" The file %s cannot be kept under another name (%s); it is left as it is and"
+              " not written\n", path, std::strerror(errno));
+  return false;
+}
+
+// Writes `s` in `form` to `path`. What is there is replaced only when it is
+// a settings file: anything else is set aside first (and nothing is written
+// when it cannot be), so a file the user keeps there, or one a link names,
+// is never overwritten. A file that cannot be opened gets the message of the
+// standard error printer and nothing is written; a failed write ends the
+// program (checked_write.h).
+void write_settings_file(const char* path, const gen_settings_record& s, settings_form form) {
+  gen_settings_record scratch = s;
+  settings_state state = examine(path, scratch, settings_form::defaults);
+  if (state == settings_state::out_of_range) {
+    scratch = s;
+    state = examine(path, scratch, settings_form::numeric);
+  }
+  if (state != settings_state::missing && state != settings_state::accepted) {
+    std::printf("\n The file %s is not a settings file\n", path);
+    if (!set_aside(path)) return;
+  }
+  std::string why;
+  std::FILE* f = open_output_file(path, "w", why);
+  if (f == nullptr) {
+    std::fprintf(stderr, "Error while opening settings file.\n: %s\n", why.c_str());
+    return;
+  }
+  write_form(f, s, form);
+  checked_close(f, path);
+}
+
+// Reads "settings" in `form` over the defaults in `s`. A missing file is
+// created from them; a file that is not accepted (a value out of range, not
+// a regular readable file) leaves the defaults, is set aside and replaced by
+// a new file of the defaults.
+void read_or_create(gen_settings_record& s, settings_form form) {
+  const gen_settings_record defaults = s;
+  const settings_state state = examine(settings_file_name, s, form);
+  if (state == settings_state::accepted) return;
+  s = defaults;
+  if (state != settings_state::missing) {
+    say_rejected(settings_file_name, state);
+    if (!set_aside(settings_file_name)) return;
+  }
+  write_settings_file(settings_file_name, s, form);
 }
 
 }  // namespace
 
 bool settings_in_range(const gen_settings_record& s) {
-  if (s.N < 1 || s.N > GEN_MAX_N) return false;
-  if (s.K < 1 || s.K > GEN_MAX_K || s.K > s.N) return false;
-  if (s.D < 1 || s.D > s.N) return false;
-  if (!field_supported(s.Q)) return false;
-  return s.W_div >= 1 && s.DD >= 0;
+  if (!header_in_range(s)) return false;
+  if (!within(s.D, 1, s.N) || !field_supported(s.Q) || !within(s.W_div, 1, s.N)) return false;
+  if (!within(s.ORT, 0, 1) || !within(s.DD, 0, GEN_MAX_N)) return false;
+  if (!within(s.LEVof_PARALEL, 0, GEN_MAX_K) || !within(s.BF, 0, 1) || !within(s.LevBF, 0, s.K))
+    return false;
+  for (int w = 1; w <= s.N; ++w)
+    if (!within(s.WEIGHT[static_cast<std::size_t>(w)], 0, 1)) return false;
+  for (int j = 2; j <= s.K; ++j)
+    if (!within(s.PROPORTIONAL[static_cast<std::size_t>(j)], 1, GEN_NO_LIMIT)) return false;
+  return true;
 }
 
 void read_settings(gen_settings_record& s) {
@@ -170,6 +261,7 @@ void read_settings_numeric(gen_settings_record& s) {
 }
 
 void write_settings_numeric(const std::string& path) {
+  if (!is_file_name(path)) return;
   write_settings_file(path.c_str(), gen_settings, settings_form::numeric);
   // The word sources may then take generating sets from the allowed weights.
   const int n = std::clamp(gen_settings.N, 0, GEN_MAX_N);

@@ -11,9 +11,17 @@
 // LEVof PARALEL, N, K, D, Q, W div, ORT, DD, then the weights and limits)
 // has its own reader and writer.
 //
-// Values read from a file are checked before they size any loop (N 1..319,
-// K 1..119 and K <= N, D 1..N, Q a supported field, W div >= 1, DD >= 0);
-// a file that fails leaves the defaults in place, with a console message.
+// Values read from a file are checked before they size any loop or enter
+// any sum: N 1..319, K 1..119 and K <= N, D 1..N, Q a supported field, W div
+// 1..N, ORT 0..1, DD 0..319, LEVof PARALEL 0..119, BF 0..1, LevBF 0..K, the
+// weight flags 0..1 and the limits 1..320 (the reserved word of the numeric
+// form is carried along unchecked: nothing reads it). A file that fails, and
+// a name that is not a regular readable file, is not accepted: the defaults
+// are used, with a console message, and the file is kept under the first
+// free name of settings.bad, settings.bad1, ... (the console says which), so
+// it is never overwritten. The writers replace only a settings file: what
+// else stands under the name (a folder, a FIFO, a link to some other file)
+// is set aside the same way first.
 #pragma once
 
 #include <array>
@@ -49,13 +57,15 @@ extern const char* const settings_file_name;  // "settings"
 
 // Sets the defaults (N 8, K 3, D 2, Q 5, W div 1, ORT 0, weights 2..8 on,
 // limits 320; weights 1..gen_code.N cleared first; DD, LEVof PARALEL, BF and
-// LevBF keep their values), then reads "settings" when it exists, else
-// creates it from the defaults in the defaults writer's form.
+// LevBF keep their values), then reads "settings" when it exists and is
+// accepted, else (after setting a file that is not accepted aside) creates it
+// from the defaults in the defaults writer's form.
 void read_settings(gen_settings_record& s);
 
 // Writes gen_settings to "settings" in the menu's form; when the file cannot
 // be opened, "Error while opening settings file.\n" and the system's
-// description on standard error, and nothing is written.
+// description on standard error, and nothing is written. A write that fails
+// ends the program (checked_write.h).
 void write_settings();
 
 // Clears gen_settings before new input parameters are asked (DD 1, W div 1,
@@ -75,9 +85,9 @@ void write_settings_numeric(const std::string& path);
 void set_generation_defaults();
 void set_generation_defaults_call();
 
-// True when the sizes of `s` may bound the loops over its tables and name a
-// field: N 1..319, K 1..119 and K <= N, D 1..N, Q supported, W div >= 1,
-// DD >= 0.
+// True when every value of `s` that a file holds is in its range (above):
+// the sizes may bound the loops over its tables, Q names a field, and no
+// step, level or sum computed from the values can overflow.
 bool settings_in_range(const gen_settings_record& s);
 
 }  // namespace kodra

@@ -5,6 +5,7 @@
 // move them.
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/report.h"
 #include "core/shared_state.h"
 #include "prepare/code_incidence.h"
+#include "linalg/rank.h"
 #include "prepare/incidence.h"
 
 namespace kodra {
@@ -111,30 +113,21 @@ void layout_values_cleared() {
   clear_from_one(invt.pointnum, mat.n);
 }
 
-// Degree m of GF(q) = GF(p^m) over its prime field.
-int32_t field_degree(int32_t q) {
-  const int32_t p = charq[q];
-  if (p < 2) return 1;
-  int32_t m = 0;
-  for (int32_t t = 1; t < q; t *= p) ++m;
-  return m;
-}
-
-// The rows that make the words of the extension layout with the words as
-// units (coordinates on the rows) take one field automorphism together.
-// Within a unit its structure rows leave exactly the maps s -> a + p^i s of
-// its element columns (s the logarithm of the element), a and i chosen unit
-// by unit; with i free in every unit, inequivalent codes whose word matrices
-// differ by a field automorphism on some words only would be identified.
-// So one column F_j per power p^j (j = 0..m-1) after the units, and for every
-// unit, element column s and power p^j a row with ones in the element
-// columns s and s + p^j (mod q-1) of the unit and in F_j: a map with
-// exponent p^i sends the rows of difference p^j to those of difference
-// p^(i+j), hence F_j to F_(j+i), the same shift for every unit (no sum of
-// two powers p^a + p^b is 0 mod q-1 for q >= 8, so a difference is never
-// read backwards; over GF(4) 2 = -1, and that field keeps its words on the
-// rows instead). The F columns get a value of their own and are marker
-// columns: left out of the printed generators and orbits.
+// The rows that make the units of the extension layout (element columns
+// only) take one field automorphism together. Within a unit its structure
+// rows leave exactly the maps s -> a + p^i s of its element columns (s the
+// logarithm of the element), a and i chosen unit by unit. With the words as
+// units a free i in every unit would identify inequivalent codes whose word
+// matrices differ by a field automorphism on some words only; with the
+// coordinates as units, codes whose direct summands differ so. So one column
+// F_j per power p^j (j = 0..m-1) after the units, and for every unit,
+// element column s and power p^j a row with ones in the element columns s
+// and s + p^j (mod q-1) of the unit and in F_j: a map with exponent p^i
+// sends the rows of difference p^j to those of difference p^(i+j), hence
+// F_j to F_(j+i), the same shift for every unit (no sum of two powers
+// p^a + p^b is 0 mod q-1 for q >= 8, so a difference is never read
+// backwards; over GF(4) 2 = -1, and that field has layouts of its own). The
+// F columns are marker columns of kind 1.
 void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
   const int32_t e = q - 1;
   const int32_t m = field_degree(q);
@@ -154,7 +147,105 @@ void put_frobenius_ties(int32_t units, int32_t first_row, int32_t q) {
   marker_cols = m;
 }
 
+// The rows that make the coordinate units of the prime layout over GF(p^m),
+// m > 1, take one field automorphism together (the real form). Each unit's
+// structure rows already leave exactly the maps s -> a + p^i s, with links
+// and elements moved alike (link t is the tail of the arcs t -> t + p^j:
+// these maps are all the automorphisms of that digraph on Z_(q-1), (q-1) m
+// of them for every field here), a and i chosen unit by unit. One column
+// F_j per power p^j after the units, and with d = prime_tag_modulus(q), for
+// every unit, residue r mod d and power p^j a tag row with ones in the
+// unit's link columns t = r mod d, its element columns s = r + p^j mod d,
+// and F_j. A map s -> a + p^i s takes
+// the tag row (r, j) of a unit onto the tag row (a + p^i r, j') with
+// p^j' = p^(i+j) mod d; p has order m mod d, so j' = j + i mod m, and F_j
+// goes to F_(j+i): one shift, hence one i, for every unit; every monomial
+// map with one field automorphism keeps the tags. Tag rows meet F and no
+// other row does, so links (2 other rows each) are never taken for
+// elements (at least 2m + 1). The F columns are marker columns of kind 1.
+void put_prime_frobenius_tags(int32_t units, int32_t first_row, int32_t q) {
+  const int32_t e = q - 1;
+  const int32_t width = 2 * e;
+  const int32_t m = field_degree(q);
+  const int32_t d = prime_tag_modulus(q);
+  const int32_t first_f = width * units + 1;
+  int32_t row = first_row;
+  for (int32_t c = 1; c <= units; ++c) {
+    const int32_t links = (c - 1) * width + 1;  // link t at links + t
+    const int32_t elements = links + e;         // element s at elements + s
+    for (int32_t r = 0; r < d; ++r) {
+      int32_t power = 1;
+      for (int32_t j = 0; j < m; ++j, power *= charq[q]) {
+        const int32_t head = (r + power) % d;
+        for (int32_t t = r; t < e; t += d) mat_put(row, links + t, 1);
+        for (int32_t s = head; s < e; s += d) mat_put(row, elements + s, 1);
+        mat_put(row, first_f + j, 1);
+        ++row;
+      }
+    }
+  }
+  for (int32_t j = 0; j < m; ++j) invt.invcolval[first_f + j] = 1;
+  marker_cols = m;
+}
+
+// Work matrix of code_component_count, kept between codes.
+qmat component_work;
+
 }  // namespace
+
+int32_t code_component_count(const qmat& words) {
+  const int32_t n = words.n;
+  if (n <= 0) return 0;
+  // In a reduced form the components are those of the graph that joins row
+  // i and column j where the entry is not 0 (rows 1..r; a zero column is a
+  // component of its own).
+  const int32_t r = words.m > 0 ? qmat_rank(component_work, words) : 0;
+  std::vector<int32_t> parent(static_cast<std::size_t>(r) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&parent](int32_t x) {
+    while (parent[x] != x) x = parent[x];
+    return x;
+  };
+  int32_t components = r;
+  for (int32_t j = 1; j <= n; ++j) {
+    int32_t first = 0;
+    for (int32_t i = 1; i <= r; ++i) {
+      if (component_work.a[i][j] == 0) continue;
+      if (first == 0) {
+        first = i;
+        continue;
+      }
+      const int32_t a = find(first), b = find(i);
+      if (a != b) {
+        parent[static_cast<std::size_t>(b)] = a;
+        --components;
+      }
+    }
+    if (first == 0) ++components;
+  }
+  return components;
+}
+
+int32_t field_degree(int32_t q) {
+  const int32_t p = q >= 0 && q <= 64 ? charq[q] : 1;
+  if (p < 2) return 1;
+  int32_t m = 0;
+  for (int32_t t = 1; t < q; t *= p) ++m;
+  return m;
+}
+
+int32_t prime_tag_modulus(int32_t q) {
+  const int32_t m = field_degree(q);
+  if (m < 2) return 1;
+  const int32_t p = charq[q];
+  for (int32_t d = 2; d < q - 1; ++d) {
+    if ((q - 1) % d != 0) continue;
+    int32_t order = 1;
+    for (int32_t x = p % d; x != 1; x = x * p % d) ++order;
+    if (order == m) return d;
+  }
+  return q - 1;
+}
 
 void incidence_from_words_q_ge5() {
   invt_allocate();
@@ -181,11 +272,18 @@ void incidence_general_q() {
 
 void mat_build_prime() {
   const int32_t q = mata(1).q;
+  const int32_t S = dmatq.m;
+  const int32_t n = dmatq.n;
+  // Over GF(p^m), m > 1, the tag rows after the structure rows when the
+  // code has more than one component.
+  const int32_t m = field_degree(q);
+  const bool tags = m > 1 && code_component_count(dmatq) > 1;
   tr_flag = 0;
-  shape_layout(dmatq.m, dmatq.n, 2 * (q - 1), q);
+  shape_layout(S, n, 2 * (q - 1), q, tags ? n * prime_tag_modulus(q) * m : 0, tags ? m : 0);
   invt.n = mat.n;
   clear_from_one(invt.pointnum, mat.n);
   lay_units(true, q, mat_put_block_prime, mat_put_field_rows);
+  if (tags) put_prime_frobenius_tags(n, (q - 1) * S + 2 * (q - 1) * n + 1, q);
   mat_finish();
 }
 
@@ -211,15 +309,16 @@ void mat_build_ext() {
   const int32_t n = dmatq.n;
   const bool words_on_rows = normal_words_on_rows(q, S, n);
   tr_flag = words_on_rows ? 0 : 1;
-  if (words_on_rows) {
-    shape_layout(S, n, q - 1, q);
-  } else {
-    const int32_t m = field_degree(q);
-    shape_layout(n, S, q - 1, q, (q - 1) * m * S, m);
-  }
+  const int32_t units = words_on_rows ? n : S;
+  const int32_t row_blocks = words_on_rows ? S : n;
+  // The coordinates as units tie their automorphisms only when the code has
+  // more than one component; the words as units always do.
+  const int32_t m = field_degree(q);
+  const bool ties = units > 0 && (!words_on_rows || code_component_count(dmatq) > 1);
+  shape_layout(row_blocks, units, q - 1, q, ties ? (q - 1) * m * units : 0, ties ? m : 0);
   layout_values_cleared();
   lay_units(words_on_rows, q, mat_put_block_ext, mat_put_field_rows_ext);
-  if (!words_on_rows) put_frobenius_ties(S, (q - 1) * n + 2 * (q - 1) * S + 1, q);
+  if (ties) put_frobenius_ties(units, (q - 1) * row_blocks + 2 * (q - 1) * units + 1, q);
   mat_finish();
 }
 

@@ -17,6 +17,19 @@
 // stabiliser of the point multiset in PGammaL(k, q); for k <= 2 it is not a
 // complete invariant (every colour-preserving permutation of PG(1, q) is an
 // automorphism), so inequivalent codes of dimension 2 can share its form.
+//
+// Which structure a code gets depends only on its class under PGammaL(k, q):
+// a semilinear map between two codes carries the coarse group of one onto
+// that of the other, and conjugating a linearly induced permutation by it
+// gives a linearly induced one. When the coarse structure is kept, its group
+// is the group of permutations that the stabiliser of the point multiset in
+// PGammaL(k, q) induces on the distinct points (every element of the group
+// is induced by a linear map, and every element of the stabiliser induces
+// one): the stabiliser's order divided by the order of its subgroup that
+// fixes every distinct point. Every correspondence between two codes with
+// equal coarse forms is then one correspondence times that group, so the
+// codes are PGammaL-equivalent exactly when the correspondence the store
+// finds is induced by a semilinear map (verify_stored_linear).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "prepare/incidence.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "canon/invariant_order.h"
@@ -31,18 +32,42 @@ int32_t current_code_q() {
   return mat.q;
 }
 
+// The columns of `mat` before its marker columns.
+int32_t visible_columns() { return std::max(mat.n - std::max(marker_cols, 0), 0); }
+
+// Each marker column carries the kind its builder gave it (1, 2, ...); it
+// becomes top + kind, top the largest of 0 and the values of the visible
+// columns, so the kinds stay apart from each other and from every other
+// column, and come last. Values too close to the top of the range are
+// lowered first to make room: the change depends only on the values, so it
+// keeps them an invariant of the code.
+void raise_marker_values(int32_t visible) {
+  int32_t kinds = 0;
+  for (int32_t j = visible + 1; j <= mat.n; ++j) kinds = std::max(kinds, invt.invcolval[j]);
+  const int32_t limit = std::numeric_limits<int32_t>::max() - kinds;
+  int32_t top = 0;
+  for (int32_t j = 1; j <= visible; ++j) {
+    if (invt.invcolval[j] > limit) invt.invcolval[j] = limit;
+    top = std::max(top, invt.invcolval[j]);
+  }
+  for (int32_t j = visible + 1; j <= mat.n; ++j) invt.invcolval[j] = top + invt.invcolval[j];
+}
+
 }  // namespace
 
 void builder_closing_rule() {
   invt_on = 0;
   check_columns_fit();
   invt_allocate();
+  const int32_t visible = visible_columns();
   if (mat.n > 0) {
-    if (largest_value_or_zero(invt, mat.n) != 0) {
-      finish_column_invariants();
-      return;
+    if (largest_value_or_zero(invt, visible) == 0) {
+      for (int32_t j = 1; j <= visible; ++j) invt.invcolval[j] = 1;
+      // Marker columns always give cells of their own.
+      if (visible == mat.n && invt.addinp <= 0) return;
     }
-    for (int32_t j = 1; j <= mat.n; ++j) invt.invcolval[j] = 1;
+    finish_column_invariants();
+    return;
   }
   if (invt.addinp > 0) finish_column_invariants();
 }
@@ -51,11 +76,13 @@ void finish_column_invariants() {
   check_columns_fit();
   invt_allocate();
   const int32_t n = mat.n;
+  const int32_t visible = visible_columns();
   invt.n = n;
   invt.q = current_code_q();
-  if (invt.addinp == 1 && n > 0) {
-    const int32_t top = largest_value_or_zero(invt, n);
-    for (int32_t i = 1; i <= n; ++i) {
+  // Marker columns have no input invariant.
+  if (invt.addinp == 1 && visible > 0) {
+    const int32_t top = largest_value_or_zero(invt, visible);
+    for (int32_t i = 1; i <= visible; ++i) {
       const int32_t input = invt.INPinvcolval[i];
       if (input < 0) KODRA_FAIL(kUnit, "(invcolv.INPinvcolval[i]-1)<(-1)");
       // 32-bit signed arithmetic with wrap-around, written without overflow.
@@ -63,6 +90,7 @@ void finish_column_invariants() {
       invt.invcolval[i] = static_cast<int32_t>(static_cast<uint32_t>(invt.invcolval[i]) + add);
     }
   }
+  if (visible < n) raise_marker_values(visible);
   invt_sort(invt);
   invt_branches(invt);
   invt_choose_mainval(invt);

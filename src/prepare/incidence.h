@@ -12,10 +12,15 @@ namespace kodra {
 // The closing rule of a builder that has filled `mat` and added its class
 // values into invt.invcolval[1..mat.n]: gives invt_on its final value (1 when
 // the search starts from column cells, 0 when it starts from one cell).
+// The last `marker_cols` columns are marker columns: the rule looks at the
+// values of the others (all 0: they become 1), and marker columns always
+// give cells.
 void builder_closing_rule();
 
-// Input invariants (when invt.addinp is 1), sort, branches, main value,
-// cells; then invt_on := 1.
+// Input invariants (when invt.addinp is 1; not on marker columns), then
+// every marker column's kind k (its value as the builder left it, 1, 2, ...)
+// := top + k, top the largest of 0 and the other columns' values; sort,
+// branches, main value, cells; then invt_on := 1.
 void finish_column_invariants();
 
 // mainval := the first non-zero branch value; none ends the run with the

@@ -142,6 +142,29 @@ int unit_frame_passes(int32_t k, int32_t q, int32_t u) {
   return points_onto_images(k, q, u);
 }
 
+// m for q = p^m: the number of automorphisms of the field.
+int32_t field_degree(int32_t q) {
+  const int32_t p = charq[q];
+  int32_t m = 0;
+  for (int32_t x = q; x > 1 && p > 1; x /= p) ++m;
+  return m > 0 ? m : 1;
+}
+
+// The point whose vector is that of `point` with every entry raised to the
+// power p (`frobenius` holds a^p): still normalised, as 0 and 1 are fixed.
+int32_t frobenius_point(int32_t q, int32_t k, int32_t point, const std::vector<int32_t>& frobenius) {
+  std::vector<int32_t> v(static_cast<std::size_t>(k) + 1);
+  pg_point_vector(q, k, point, v.data());
+  int64_t number = 0;  // the base-q value of the entries below the leading 1
+  int32_t lead = 0;
+  for (int32_t r = 1; r <= k; ++r) {
+    const int32_t e = frobenius[static_cast<std::size_t>(v[static_cast<std::size_t>(r)])];
+    if (lead != 0) number = number * q + e;
+    if (lead == 0 && e != 0) lead = r;
+  }
+  return static_cast<int32_t>(pg_point_count(q, k - lead) + 1 + number);
+}
+
 int verify_linear(int32_t k, int32_t q, int32_t u) {
   qmat P;
   qmat Q;
@@ -251,8 +274,28 @@ int verify_stored_linear(int32_t k, int32_t q) {
     const int32_t p = stored_point_image[static_cast<std::size_t>(v)];
     if (p < 1 || p > P) return 0;
   }
-  for (int32_t v = 1; v <= k; ++v) point_to_vector(v, k, stored_point_image[static_cast<std::size_t>(v)]);
-  return verify_linear(k, q, 0);
+  // x -> sigma(M x) sends every point onto its image w exactly when M x is a
+  // multiple of sigma^-1(w): the linear check on the images conjugated by
+  // each field automorphism in turn (x -> x^(p^e), e = 0..m-1).
+  std::vector<int32_t> frobenius(static_cast<std::size_t>(q));
+  for (int32_t a = 0; a < q; ++a) {
+    int32_t power = 1;
+    for (int32_t t = 0; t < charq[q]; ++t) power = gf_mul[power][a];
+    frobenius[static_cast<std::size_t>(a)] = power;
+  }
+  const std::vector<int32_t> images = stored_point_image;
+  int result = 0;
+  for (int32_t e = 0; e < field_degree(q) && result == 0; ++e) {
+    if (e > 0)
+      for (int32_t v = 1; v <= invt.n; ++v)
+        stored_point_image[static_cast<std::size_t>(v)] =
+            frobenius_point(q, k, stored_point_image[static_cast<std::size_t>(v)], frobenius);
+    for (int32_t v = 1; v <= k; ++v)
+      point_to_vector(v, k, stored_point_image[static_cast<std::size_t>(v)]);
+    result = verify_linear(k, q, 0);
+  }
+  stored_point_image = images;
+  return result;
 }
 
 int choose_basis_point_stored(qmat& P, int32_t k, int32_t L) {

@@ -71,10 +71,14 @@ void search_multipliers(int32_t l, int32_t L, int32_t q, int& result, qmat& Q, q
 // checks every point: 1 or 0.
 int check_linear_map(qmat& Q, qmat& P, int32_t L, int32_t u);
 
-// The same decision for the correspondence with an equal stored form
-// (stored_point_image), for the store's extra test in the geometry run.
-// Fits the tables and writes the frame from the correspondence itself; a
-// correspondence naming no point of PG(k-1, q) answers 0.
+// For the correspondence with an equal stored form (stored_point_image), the
+// store's extra test in the geometry run: 1 when a semilinear map, a linear
+// map followed by one field automorphism x -> x^(p^e) on every entry, sends
+// every distinct point onto the point it corresponds to, else 0. Each
+// automorphism is tried in turn on the same exact linear check, so over a
+// prime field this is the linear decision. Fits the tables and writes the
+// frame from the correspondence itself; a correspondence naming no point of
+// PG(k-1, q) answers 0. stored_point_image is left as it was.
 int verify_stored_linear(int32_t k, int32_t q);
 int choose_basis_point_stored(qmat& P, int32_t k, int32_t L);
 void search_multipliers_stored(int32_t l, int32_t L, int32_t q, int& result, qmat& Q, qmat& P);

@@ -8,26 +8,11 @@
 
 namespace kodra {
 
-namespace {
-
-void build_and_count_rows() {
-  build_code_incidence();
-  mat.k = mat.m;
+bool select_by_generating_set(const qmat& code) {
+  return pair_invariant_option != 0 ? generatingset_fromall_inv(code) : generatingset_fromall(code);
 }
 
-}  // namespace
-
-int32_t prepare_by_generating_set(const qmat& code) {
-  const bool listed = pair_invariant_option != 0 ? generatingset_fromall_inv(code)
-                                                 : generatingset_fromall(code);
-  if (!listed) return -1;
-  build_and_count_rows();
-  return mat.m;
-}
-
-int32_t prepare_by_generating_set_call(const qmat& code) { return prepare_by_generating_set(code); }
-
-void prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis) {
+void select_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis) {
   mindist(code);
   if (word_packing != 0) {
     generatingset_fromweight_inv(byte_basis, packed_basis, code, infsettv.minwt);
@@ -36,7 +21,25 @@ void prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_b
     dmatq.q = code.q;
     dmatq.k = dmatq.m;
   }
-  build_and_count_rows();
+}
+
+bool build_selected_incidence(const qmat& code) {
+  if (!code_incidence_memory_fits(code)) return false;
+  build_code_incidence();
+  mat.k = mat.m;
+  return true;
+}
+
+int32_t prepare_by_generating_set(const qmat& code) {
+  if (!select_by_generating_set(code) || !build_selected_incidence(code)) return -1;
+  return mat.m;
+}
+
+int32_t prepare_by_generating_set_call(const qmat& code) { return prepare_by_generating_set(code); }
+
+bool prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis) {
+  select_by_infoset_words(code, byte_basis, packed_basis);
+  return build_selected_incidence(code);
 }
 
 }  // namespace kodra

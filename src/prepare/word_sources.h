@@ -23,7 +23,8 @@ namespace kodra {
 // Every codeword listed, the lightest that span kept
 // (generatingset_fromall_inv with pair_invariant_option, else
 // generatingset_fromall). Returns mat.m, or -1 when the code has too many
-// codewords to list (a message says so; nothing is built).
+// codewords to list or its incidence matrix would pass its memory bound
+// (code_incidence_memory_fits; a message says so, nothing is built).
 int32_t prepare_by_generating_set(const qmat& code);
 int32_t prepare_by_generating_set_call(const qmat& code);
 
@@ -31,7 +32,18 @@ int32_t prepare_by_generating_set_call(const qmat& code);
 // weight from it (generatingset_fromweight_inv in packing mode, else
 // generatingset_fromweights over the weights weight_list admits, after
 // which dmatq.q := q and dmatq.k := dmatq.m). The two records are the work
-// bases of the generating set (byte rows and bit-sliced rows).
-void prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis);
+// bases of the generating set (byte rows and bit-sliced rows). false, with
+// the message, when the incidence matrix would pass its memory bound
+// (nothing is built).
+bool prepare_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis);
+
+// The two steps of each source, for a caller that decides itself what a
+// matrix past its memory bound means: the words selected (false when the
+// code has too many codewords to list), then the matrix built from them.
+bool select_by_generating_set(const qmat& code);
+void select_by_infoset_words(const qmat& code, qmat& byte_basis, wmat& packed_basis);
+// code_incidence_memory_fits, then build_code_incidence and mat.k :=
+// mat.m; false, with its message and nothing built, past the bound.
+bool build_selected_incidence(const qmat& code);
 
 }  // namespace kodra

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checked_write.h"
 #include "core/file_checks.h"
 #include "core/console.h"
 #include "tools/collect.h"
@@ -12,8 +13,12 @@
 namespace kodra {
 namespace {
 
+// The output, refused when it is not a regular file (a FIFO would block the
+// open).
 std::FILE* create_output(const std::string& path) {
-  std::FILE* f = open_named_file(path, "w");
+  if (output_not_regular(path)) return nullptr;
+  std::string why;
+  std::FILE* f = open_output_file(path, "w", why);
   if (f == nullptr) std::printf(" File %s cannot be opened for writing\n", path.c_str());
   return f;
 }
@@ -165,8 +170,8 @@ int merge_run_dirs(const std::string& stem, const std::string& name, int count) 
   }
   std::fprintf(all, "\n  NUMSTRUCTALL  %d  \n", total);
   std::fprintf(inf, "\n  NUMSTRUCTALL  %d  \n", total);
-  std::fclose(inf);
-  std::fclose(all);
+  checked_close(inf, "all" + name + "inf");
+  checked_close(all, "all" + name);
   return 1;
 }
 
@@ -186,7 +191,7 @@ int merge_run_tables(const std::string& stem, const std::string& name, int count
     std::fclose(part);
   }
   write_table(out, t);
-  std::fclose(out);
+  checked_close(out, "all" + name);
   return 1;
 }
 

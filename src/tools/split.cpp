@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checked_write.h"
 #include "core/file_checks.h"
 #include "core/text_format.h"
 #include "core/console.h"
@@ -29,15 +30,16 @@ std::string part_file_name(int n, int m) { return std::to_string(n) + "_" + std:
 bool write_to_part(const qmat& block, std::vector<std::vector<uint32_t>>& counts) {
   const int n = block.n, m = block.m;
   const std::string name = part_file_name(n, m);
-  std::FILE* f = open_named_file(name, counts[n][m] == 0 ? "w" : "a");
+  std::string why;
+  std::FILE* f = open_output_file(name, counts[n][m] == 0 ? "w" : "a", why);
   if (f == nullptr) {
-    std::printf(" File %s cannot be opened for writing\n", name.c_str());
+    std::printf(" File %s cannot be opened for writing (%s)\n", name.c_str(), why.c_str());
     return false;
   }
   counts[n][m] += 1;
   counts[kTotalsRow][m] += 1;
   write_qmat(f, block, m, static_cast<int>(counts[n][m]));
-  std::fclose(f);
+  checked_close(f, name);
   return true;
 }
 
@@ -65,15 +67,16 @@ void split_matrix_file(const std::string& path) {
   }
   std::fclose(input);
   const std::string summary_name = path + "ALL";
-  std::FILE* summary = open_named_file(summary_name, "w");
+  std::string why;
+  std::FILE* summary = open_output_file(summary_name, "w", why);
   if (summary == nullptr) {
-    std::printf(" File %s cannot be opened for writing\n", summary_name.c_str());
+    std::printf(" File %s cannot be opened for writing (%s)\n", summary_name.c_str(), why.c_str());
     return;
   }
   for (int i = 0; i < kCountRows; ++i)
     for (int j = 0; j < kCountColumns; ++j)
       if (counts[i][j] != 0) std::fprintf(summary, " %d      %d       %u  \n", i, j, counts[i][j]);
-  std::fclose(summary);
+  checked_close(summary, summary_name);
 }
 
 void split_by_parameters() {

@@ -143,7 +143,7 @@ TEST_F(Projective, DistinctPointsOfColumns) {
   EXPECT_EQ(invt.pointrank[2], 2);
   EXPECT_EQ(column(M, 3), (Vec{1, 0}));  // normalised in place
 
-  // The Part's own case: (1,0), (2,0), (0,1).
+  // Two columns on one point and one on another: (1,0), (2,0), (0,1).
   qmat_init(M, 2, 3, 3);
   const int small[3][2] = {{1, 0}, {2, 0}, {0, 1}};
   for (int j = 1; j <= 3; ++j)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/file_checks.h"
+#include "support/hang_guard.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -84,6 +85,58 @@ TEST_F(FileChecks, OutputThatIsTheInputIsRefusedWithAMessage) {
   EXPECT_FALSE(output_is_input("other_r", "in"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             " The file in_r is the input file in; nothing is written\n");
+}
+
+// An output is only ever opened as a regular file, and the open never
+// blocks: a FIFO without a reader would hold a plain open for ever.
+TEST_F(FileChecks, OutputsAreOpenedOnlyAsRegularFiles) {
+  const hang_guard guard(60);
+  write_file("plain", "old text");
+  write_file("kept", "kept text");
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  fs::create_symlink("kept", "link");
+  fs::create_symlink("fifo", "fifo_link");
+  const struct {
+    const char* path;
+    const char* mode;
+    bool opens;
+    const char* after;  // the file's text after "new" is written, when it opens
+  } cases[] = {
+      {"plain", "w", true, "new"},         {"plain", "a", true, "old textnew"},
+      {"plain", "w+b", true, "new"},       {"plain", "r+b", true, "new text"},
+      {"missing", "w", true, "new"},       {"link", "a", true, "kept textnew"},
+      {"folder", "w", false, nullptr},     {"folder", "r+b", false, nullptr},
+      {"fifo", "w", false, nullptr},       {"fifo", "w+b", false, nullptr},
+      {"fifo_link", "a", false, nullptr},  {"/dev/null", "w", false, nullptr},
+      {"/dev/full", "a", false, nullptr},  {"missing_folder/x", "w", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+    if (std::string(c.path) == "plain") write_file("plain", "old text");
+    std::string why;
+    std::FILE* f = open_output_file(c.path, c.mode, why);
+    EXPECT_EQ(f != nullptr, c.opens) << why;
+    if (f == nullptr) {
+      EXPECT_EQ(why, std::string(c.path) == "missing_folder/x" ? "No such file or directory"
+                                                                : "not a regular file");
+      continue;
+    }
+    std::fputs("new", f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(read_file(std::string(c.path) == "link" ? "kept" : c.path), c.after);
+  }
+  EXPECT_TRUE(fs::is_fifo("fifo"));
+  EXPECT_TRUE(fs::is_empty("folder"));
+
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(output_not_regular("fifo"));
+  EXPECT_TRUE(output_not_regular("folder"));
+  EXPECT_FALSE(output_not_regular("plain"));
+  EXPECT_FALSE(output_not_regular("not_there"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " The file fifo is not a regular file; nothing is written\n"
+            " The file folder is not a regular file; nothing is written\n");
 }
 
 TEST_F(FileChecks, RunInputThatIsNoFileGivesTheRunsMessageAndItsPause) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/field.h"
 #include "core/infset.h"
@@ -112,6 +113,31 @@ TEST(Binomial, MatchesPascalsTriangle) {
       if (c * static_cast<unsigned>(n) >= (static_cast<unsigned __int128>(1) << 57)) continue;
       ASSERT_EQ(binomial(n, a), static_cast<uint64_t>(c)) << n << " " << a;
     }
+}
+
+// The saturating forms against Pascal's triangle built with saturating
+// sums: a sum saturates exactly when the true value passes 64 bits.
+TEST(Binomial, SaturatingFormStopsAtTheLargestU64) {
+  constexpr int kTop = 400;
+  std::vector<std::vector<uint64_t>> row(kTop + 1);
+  for (int n = 0; n <= kTop; ++n) {
+    row[n].assign(static_cast<std::size_t>(n) + 1, 1);
+    for (int a = 1; a < n; ++a) {
+      const uint64_t x = row[n - 1][a - 1], y = row[n - 1][a];
+      row[n][a] = x > UINT64_MAX - y ? UINT64_MAX : x + y;
+    }
+  }
+  for (int n = 0; n <= kTop; ++n)
+    for (int a = 0; a <= n; ++a) ASSERT_EQ(binomial_saturating(n, a), row[n][a]) << n << " " << a;
+  EXPECT_EQ(binomial_saturating(67, 33), 14226520737620288370u);  // the largest central value in 64 bits
+  EXPECT_EQ(binomial_saturating(68, 34), UINT64_MAX);
+  EXPECT_EQ(binomial_saturating(5, 6), 0u);
+  EXPECT_EQ(binomial_saturating(5, -1), 0u);
+  EXPECT_EQ(add_saturating(UINT64_MAX - 1, 1), UINT64_MAX);
+  EXPECT_EQ(add_saturating(UINT64_MAX, 1), UINT64_MAX);
+  EXPECT_EQ(mul_saturating(uint64_t{1} << 32, uint64_t{1} << 31), uint64_t{1} << 63);
+  EXPECT_EQ(mul_saturating(uint64_t{1} << 32, uint64_t{1} << 32), UINT64_MAX);
+  EXPECT_EQ(mul_saturating(0, UINT64_MAX), 0u);
 }
 
 TEST(BinomialDeathTest, OverflowEndsTheRunWithTheReport) {

@@ -1,6 +1,7 @@
 // Random-code files: structure of the written blocks, read back with the
 // matrix reader; quasi-cyclic codes checked for their cyclic symmetry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -244,12 +245,60 @@ TEST(RandomCodes, SizesPastTheLimitsAreRefusedBeforeTheFileIsOpened) {
   }
 }
 
-TEST(RandomCodes, FailedWriteEndsTheProgramWithAMessage) {
-  EXPECT_EXIT(TO_STDERR(gen_random_systematic("/dev/full", 10, 3, 2, 4)),
-              ::testing::ExitedWithCode(1),
-              "^ Writing the file /dev/full failed: No space left on device\n$");
-  EXPECT_EXIT(TO_STDERR(gen_random_quasicyclic("/dev/full", 9, 3, 11, 2000)),
-              ::testing::ExitedWithCode(1), "^ Writing the file /dev/full failed");
+// A full disk (a file-size limit in the child) ends the program with one
+// message naming the file, and the file written over keeps every byte: the
+// new content goes to a file beside it, which is removed.
+TEST(RandomCodes, FailedWriteEndsTheProgramAndKeepsTheOldFile) {
+  const std::string old = "? 1 3 2 kept\n011\n";
+  std::filesystem::create_directory("replaced");
+  write_file("replaced/kept", old);
+  std::filesystem::create_symlink("kept", "replaced/link");
+  EXPECT_EXIT(TO_STDERR({
+                limit_file_size(100);
+                gen_random_systematic("replaced/kept", 10, 3, 2, 40);
+              }),
+              ::testing::ExitedWithCode(1), "^ Writing the file replaced/kept failed");
+  EXPECT_EXIT(TO_STDERR({
+                limit_file_size(100);
+                gen_random_quasicyclic("replaced/link", 9, 3, 11, 2000);
+              }),
+              ::testing::ExitedWithCode(1), "^ Writing the file replaced/link failed");
+  EXPECT_EQ(read_file("replaced/kept"), old);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("replaced")) ++entries;
+  EXPECT_EQ(entries, 2);  // the file and its link, no file left beside them
+  // Written through the link: the file it names is replaced, the link stays.
+  ASSERT_TRUE(gen_random_systematic("replaced/link", 10, 3, 2, 1));
+  EXPECT_TRUE(std::filesystem::is_symlink("replaced/link"));
+  EXPECT_EQ(read_blocks("replaced/kept").size(), 1u);
+  std::filesystem::remove_all("replaced");
+}
+
+// A name that is not a regular file is refused before anything is written:
+// a FIFO would block the open, a device would swallow the codes.
+TEST(RandomCodes, NamesThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  std::filesystem::create_directory("folder");
+  std::filesystem::create_symlink("gone", "dangling");
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"fifo", " The file fifo is not a regular file; nothing is written\n"},
+      {"folder", " The file folder is not a regular file; nothing is written\n"},
+      {"/dev/full", " The file /dev/full is not a regular file; nothing is written\n"},
+      {"dangling", " The file dangling is a link to no file; nothing is written\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(gen_random_systematic(c.path, 10, 3, 2, 1)) << c.path;
+    EXPECT_FALSE(gen_random_quasicyclic(c.path, 10, 3, 2, 1)) << c.path;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, std::string(c.message) + c.message);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("folder"));
+  EXPECT_FALSE(std::filesystem::exists("gone"));
+  for (const char* name : {"fifo", "folder", "dangling"}) std::filesystem::remove(name);
 }
 
 TEST(RandomCodes, UnopenableFileIsReported) {

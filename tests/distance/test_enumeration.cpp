@@ -16,6 +16,7 @@
 #include "distance/dist_int.h"
 #include "linalg/infsets.h"
 #include "support/code_families.h"
+#include "support/codes.h"
 
 namespace {
 
@@ -113,6 +114,62 @@ TEST_F(Enumeration, OrderOfTheInnerEnumeration) {
   EXPECT_EQ(infsettv.Aspec[0], 0u);
 }
 
+// Two rows whose columns are all q^2 pairs (a, b) of field elements, (1, 0)
+// and (0, 1) first. A word u1 r1 + u2 r2 is zero on the q pairs with
+// u1 a + u2 b = 0, so every non-zero word weighs q^2 - q; and the words
+// r1 + c r2 of set 1 at depth 2 add every multiple of every element to every
+// element, the sums whose digits overflow included.
+Rows every_pair_code(int q) {
+  Rows g(2, std::vector<int>{1, 0});
+  g[1] = {0, 1};
+  for (int a = 0; a < q; ++a)
+    for (int b = 0; b < q; ++b)
+      if (!(a == 1 && b == 0) && !(a == 0 && b == 1)) {
+        g[0].push_back(a);
+        g[1].push_back(b);
+      }
+  return g;
+}
+
+TEST_F(Enumeration, EveryPairOfElementsInEveryField) {
+  for (int q : kodra_test::sample_fields()) {
+    set_field(q);
+    const Rows g0 = every_pair_code(q);
+    const int n = q * q, weight = q * q - q;
+    // r1, r1 + c r2 for c = 1..q-1, r2, from the field tables.
+    Rows expect = {g0[0]};
+    for (int c = 1; c < q; ++c) {
+      std::vector<int> w(static_cast<std::size_t>(n));
+      for (int j = 0; j < n; ++j) w[j] = gf_add[g0[0][j]][gf_mul[c][g0[1][j]]];
+      expect.push_back(w);
+    }
+    expect.push_back(g0[1]);
+    std::vector<uint64_t> spectrum(static_cast<std::size_t>(n) + 1, 0);
+    spectrum[static_cast<std::size_t>(weight)] = static_cast<uint64_t>(q) + 1;
+    for (bool packed : {true, false}) {
+      if (packed && q > 4) continue;
+      for (bool fast : {true, false}) {
+        const std::string what = "q=" + std::to_string(q) + " packed=" + std::to_string(packed) +
+                                 " fast=" + std::to_string(fast);
+        set_field(q);
+        word_packing = packed;
+        enum_fast_kernel = fast;
+        EXPECT_EQ(listed_by_first_set(g0, q, 2), expect) << what;
+        qmat g;
+        kodra_test::load_rows(g, g0, q);
+        spectrum_count(g);
+        EXPECT_EQ(std::vector<uint64_t>(infsettv.Aspec.begin(), infsettv.Aspec.begin() + n + 1), spectrum) << what;
+        // Over all information sets (q^2 / 2 of them; the random codes of the
+        // distance tests cover the larger fields there).
+        if (q > 32) continue;
+        count_codewords_weight(g, weight, 1);
+        EXPECT_EQ(infsettv.nwords, q + 1) << what;
+        EXPECT_EQ(mindist(g), weight) << what;
+      }
+    }
+  }
+}
+
 // Everything a count or a minimum search leaves behind, for comparing forms.
 struct outcome {
   std::vector<uint64_t> spectrum;
@@ -171,8 +228,9 @@ TEST_F(Enumeration, AllFormsListTheSameWords) {
       }
     }
   }
-  // Byte rows over larger fields: fast kernel against step routines.
-  for (int q : {5, 8, 9, 16, 25, 64}) {
+  // Byte rows over the other fields: fast kernel against step routines.
+  for (int q : kodra_test::sample_fields()) {
+    if (q <= 4) continue;
     set_field(q);
     const Rows g0 = kodra_test::random_rows(3, 40, q, 3, {}, rng());
     enum_fast_kernel = true;

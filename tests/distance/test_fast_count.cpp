@@ -70,9 +70,11 @@ std::vector<field_case> cases() {
   const std::vector<int> words = {40, 64, 65, 128, 190, 256, 300};
   const std::vector<int> blocks = {10, 16, 17, 40, 64, 80};
   return {
-      {2, true, 15, words},  {3, true, 8, words},   {4, true, 7, words},   {2, false, 15, blocks},
-      {3, false, 8, blocks}, {4, false, 7, blocks}, {5, false, 6, blocks}, {7, false, 5, blocks},
-      {8, false, 5, blocks}, {9, false, 4, blocks}, {16, false, 4, blocks}, {64, false, 3, blocks},
+      {2, true, 15, words},   {3, true, 8, words},    {4, true, 7, words},    {2, false, 15, blocks},
+      {3, false, 8, blocks},  {4, false, 7, blocks},  {5, false, 6, blocks},  {7, false, 5, blocks},
+      {8, false, 5, blocks},  {9, false, 4, blocks},  {11, false, 4, blocks}, {13, false, 4, blocks},
+      {16, false, 4, blocks}, {25, false, 3, blocks}, {27, false, 3, blocks}, {32, false, 3, blocks},
+      {49, false, 3, blocks}, {64, false, 3, blocks},
   };
 }
 

@@ -11,6 +11,7 @@
 #include "core/shared_state.h"
 #include "distance/dist.h"
 #include "support/code_families.h"
+#include "support/codes.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -94,7 +95,7 @@ Rows random_code(int q, bool largest, std::mt19937& rng) {
   for (uint64_t p = q; p * q <= 1000000; p *= q) ++kmax;
   // A few codes at the largest size, the others smaller (the test lists every
   // message of each).
-  std::uniform_int_distribution<int> kd(largest ? kmax : 1, largest ? kmax : std::max(1, kmax - 3));
+  std::uniform_int_distribution<int> kd(largest ? kmax : 1, largest ? kmax : std::max(2, kmax - 3));
   const int k = kd(rng);
   std::uniform_int_distribution<int> nd(k, 3 * k + 6);
   const int n = nd(rng);
@@ -116,13 +117,12 @@ int rank_of(const Rows& g, int q) {
   return kodra_test::gf_rank(g);
 }
 
-// 200 random codes over GF(2), GF(3), GF(4), GF(5), GF(7): the distance, the
-// counts of exactly w and of at most w, each in one of the enumeration modes.
+// 40 random codes over each sample field: the distance, the counts of
+// exactly w and of at most w, each in one of the enumeration modes.
 TEST_F(Distance, RandomCodesAgainstEveryMessage) {
   std::mt19937 rng(20240613);
-  const int fields[] = {2, 3, 4, 5, 7};
   int cases = 0;
-  for (int q : fields) {
+  for (int q : kodra_test::sample_fields()) {
     for (int t = 0; t < 40; ++t) {
       const Rows g0 = random_code(q, t % 20 == 19, rng);
       const int r = rank_of(g0, q);
@@ -165,15 +165,16 @@ TEST_F(Distance, RandomCodesAgainstEveryMessage) {
       EXPECT_EQ(static_cast<uint64_t>(infsettv.nwords), total) << what;
     }
   }
-  EXPECT_GE(cases, 190);
+  EXPECT_GE(cases, 38 * static_cast<int>(kodra_test::sample_fields().size()));
 }
 
 TEST_F(Distance, FullCountIsTheWholeSpectrum) {
   std::mt19937 rng(77);
-  for (int q : {2, 3, 4, 5, 8, 9}) {
+  for (int q : kodra_test::sample_fields()) {
+    const int k = q <= 16 ? 4 : 3;
     for (mode m : kModes) {
       use_mode(q, m);
-      const Rows g0 = kodra_test::random_rows(4, 13, q, 4, {2}, rng());
+      const Rows g0 = kodra_test::random_rows(k, 13, q, k, {2}, rng());
       const std::vector<uint64_t> A = kodra_test::brute_spectrum(g0, q);
       qmat g;
       kodra_test::load_rows(g, g0, q);
@@ -184,7 +185,7 @@ TEST_F(Distance, FullCountIsTheWholeSpectrum) {
         classes += infsettv.Aspec[v];
       }
       uint64_t all = 1;
-      for (int i = 0; i < 4; ++i) all *= q;
+      for (int i = 0; i < k; ++i) all *= q;
       EXPECT_EQ(classes, (all - 1) / (q - 1));
       EXPECT_EQ(static_cast<uint64_t>(infsettv.nwords), classes);
     }

@@ -1,10 +1,12 @@
 // Spectra by full enumeration: codes from the literature, agreement with the
-// fast transform and with brute force, the MacWilliams identities, the sort
-// by weight, the full-enumeration distance test, projective columns, and the
-// refusal of codes whose codewords cannot be stored.
+// fast transform, with brute force and with GAP/GUAVA, the MacWilliams
+// identities, the sort by weight, the full-enumeration distance test,
+// projective columns, and the refusal of codes whose codewords cannot be
+// stored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <set>
@@ -19,6 +21,7 @@
 #include "distance/spectrum.h"
 #include "distance/transform.h"
 #include "support/codes.h"
+#include "support/guava.h"
 #include "support/scratch_dir.h"
 
 namespace kodra {
@@ -59,7 +62,7 @@ struct known {
 
 std::vector<known> famous_codes() {
   using namespace kodra_test;
-  return {
+  std::vector<known> codes = {
       {"Hamming [7,4]", hamming7_generator(), 2, {{3, 7}, {4, 7}, {7, 1}}},
       {"Golay [23,12]", golay23_generator(), 2, {{7, 253}, {8, 506}, {11, 1288}, {12, 1288}, {15, 506}, {16, 253}, {23, 1}}},
       {"Golay [24,12]", golay24_generator(), 2, {{8, 759}, {12, 2576}, {16, 759}, {24, 1}}},
@@ -74,7 +77,14 @@ std::vector<known> famous_codes() {
       {"simplex [8,2] GF(7)", simplex_generator(2, 7), 7, {{7, 48}}},
       {"simplex [73,3] GF(8)", simplex_generator(3, 8), 8, {{64, 511}}},
       {"simplex [10,2] GF(9)", simplex_generator(2, 9), 9, {{9, 80}}},
+      {"simplex [91,3] GF(9)", simplex_generator(3, 9), 9, {{81, 728}}},
   };
+  // Every non-zero word of the simplex code [q + 1, 2] weighs q.
+  for (int q : {11, 13, 16, 25, 27, 32, 49, 64}) {
+    const uint64_t words = static_cast<uint64_t>(q) * static_cast<uint64_t>(q) - 1;
+    codes.push_back({"simplex [q+1,2]", simplex_generator(2, q), q, {{q, words}}});
+  }
+  return codes;
 }
 
 TEST_F(Spectrum, FamousCodesInBothStoreModes) {
@@ -83,7 +93,8 @@ TEST_F(Spectrum, FamousCodesInBothStoreModes) {
     std::vector<uint64_t> expected(static_cast<std::size_t>(n) + 1, 0);
     for (auto [w, a] : c.A) expected[static_cast<std::size_t>(w)] = a / static_cast<uint64_t>(c.q - 1);
     for (bool packed : {true, false}) {
-      EXPECT_EQ(enumerated(c.G, c.q, packed), expected) << c.name << (packed ? " packed" : " bytes");
+      EXPECT_EQ(enumerated(c.G, c.q, packed), expected)
+          << c.name << " over GF(" << c.q << ")" << (packed ? " packed" : " bytes");
       uint64_t classes = 0;
       for (uint64_t a : expected) classes += a;
       EXPECT_EQ(static_cast<uint64_t>(infsettv.nwords), classes) << c.name;
@@ -116,7 +127,7 @@ TEST_F(Spectrum, EnumerationAndTransformAgreeOnRandomCodes) {
 
 TEST_F(Spectrum, AgreesWithBruteForceOverFieldsWithoutTransform) {
   std::mt19937 rng(8);
-  for (int q : {8, 9, 11, 16}) {
+  for (int q : {8, 9, 11, 13, 16, 25, 27, 32, 49, 64}) {
     for (int trial = 0; trial < 15; ++trial) {
       use_field(q, false);
       std::uniform_int_distribution<int> kd(1, 3), nd(1, 12);
@@ -131,11 +142,15 @@ TEST_F(Spectrum, AgreesWithBruteForceOverFieldsWithoutTransform) {
 
 TEST_F(Spectrum, MacWilliamsBetweenRandomCodesAndDuals) {
   std::mt19937 rng(2024);
-  for (int q : {2, 3, 4, 5, 7, 8, 9}) {
+  for (int q : kodra_test::sample_fields()) {
+    // Both the code and its dual are enumerated: dimensions with q^k <= 10^6.
+    int kmax = 1;
+    for (uint64_t p = static_cast<uint64_t>(q); p * static_cast<uint64_t>(q) <= 1000000; p *= static_cast<uint64_t>(q))
+      ++kmax;
     for (int trial = 0; trial < 10; ++trial) {
-      std::uniform_int_distribution<int> nd(3, q <= 4 ? 16 : 9);
+      std::uniform_int_distribution<int> nd(3, std::min(q <= 4 ? 16 : 9, 2 * kmax));
       const int n = nd(rng);
-      std::uniform_int_distribution<int> kd(1, n - 1);
+      std::uniform_int_distribution<int> kd(std::max(1, n - kmax), std::min(n - 1, kmax));
       const Rows R = kodra_test::uniform_rows(kd(rng), n, q, rng);
       const Rows H = kodra_test::dual_rows(R, q);
       const Rows G = kodra_test::dual_rows(H, q);
@@ -144,6 +159,38 @@ TEST_F(Spectrum, MacWilliamsBetweenRandomCodesAndDuals) {
       const auto A = kodra_test::true_counts(enumerated(G, q, trial % 2 == 0), q);
       const auto B = kodra_test::true_counts(enumerated(H, q, trial % 2 == 1), q);
       EXPECT_EQ(kodra_test::macwilliams_dual(A, n, q, k), B) << "q " << q << " trial " << trial;
+    }
+  }
+}
+
+// GUAVA's WeightDistribution, with GAP computing in its own fields, on two
+// random codes [I | R] over each sample field (one of them longer than four
+// 16-byte blocks); skipped where GAP with GUAVA is not installed.
+TEST_F(Spectrum, AgreesWithGuava) {
+  if (!kodra_test::guava_installed()) GTEST_SKIP() << "GAP with the GUAVA package is not installed";
+  std::mt19937 rng(4114);
+  std::vector<std::pair<Rows, int>> codes;
+  for (int q : kodra_test::sample_fields()) {
+    for (int n : {13, 70}) {
+      int k = 1;
+      while (k < n / 2 && std::pow(q, k + 1) <= 20000) ++k;
+      const Rows R = kodra_test::uniform_rows(k, n - k, q, rng);
+      Rows G(static_cast<std::size_t>(k), std::vector<int>(static_cast<std::size_t>(n), 0));
+      for (int r = 0; r < k; ++r) {
+        G[r][r] = 1;
+        std::copy(R[r].begin(), R[r].end(), G[r].begin() + k);
+      }
+      codes.push_back({G, q});
+    }
+  }
+  const std::vector<std::vector<uint64_t>> A = kodra_test::guava_weight_distributions(codes, 300);
+  ASSERT_EQ(A.size(), codes.size()) << "GAP gave no weight distributions";
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto& [G, q] = codes[i];
+    for (bool packed : {true, false}) {
+      if (packed && q > 4) continue;
+      EXPECT_EQ(kodra_test::true_counts(enumerated(G, q, packed), q), A[i])
+          << "[" << G[0].size() << "," << G.size() << "] over GF(" << q << ")" << (packed ? " packed" : "");
     }
   }
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "support/file_run_output.h"
 #include "support/run_binary.h"
 
 namespace kodra {
@@ -86,6 +88,82 @@ TEST_F(CodesRun, BlocksThatCannotBeCodesAreSkippedAndTheRunGoesOn) {
               std::string::npos) << r.out;
     EXPECT_NE(r.out.find("END; ALL NONEQU 2\n"), std::string::npos) << r.out;
     EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
+  }
+}
+
+// The memory of a code's incidence matrix is estimated before the matrix
+// is built. In the real form over GF(64) a code of length n with S selected
+// words has 63 S + 126 n rows and 126 n columns, held by its ones when that
+// large. The [10402,3] code whose column j is (1, j mod 64, (j div 64) mod
+// 64) stays below the column limit with 1310652 columns; its 2210 selected
+// words give 1449882 rows and some hundred million ones, past 4 GiB: it is
+// named and skipped, and the Hamming code after it is classified. The run
+// is bounded, so a matrix built regardless fails the test instead of
+// exhausting the machine.
+TEST_F(CodesRun, CodesPastTheMemoryBoundAreSkipped) {
+  std::string exam = "? 3 10402 64\n";
+  for (int j = 0; j < 10402; ++j) exam += "1,";
+  exam += "\n";
+  for (int j = 0; j < 10402; ++j) exam += std::to_string(j % 64) + ",";
+  exam += "\n";
+  for (int j = 0; j < 10402; ++j) exam += std::to_string((j / 64) % 64) + ",";
+  exam += "\n" + std::string(kHamming);
+  write_file(dir.path + "/RES_DIR0/EXAM", exam);
+  const run_result r = run_binary_bounded(KODRA_BIN, dir.path, "9\n1\n10\n", uint64_t{3} << 29, 0, 120);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  const std::regex skipped(R"( Code (\d) needs (\d+) MiB for its incidence matrix of (\d+) x (\d+) \(limit 4096 MiB\) and is skipped\n)");
+  std::vector<std::string> shapes;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), skipped); it != std::sregex_iterator(); ++it) {
+    shapes.push_back((*it)[1].str() + ": " + (*it)[3].str() + " x " + (*it)[4].str());
+    EXPECT_GT(std::stoll((*it)[2].str()), 4096);
+  }
+  EXPECT_EQ(shapes, (std::vector<std::string>{"1: 1449882 x 1310652"})) << r.out;
+  EXPECT_NE(r.out.find("END; ALL NONEQU 1\n"), std::string::npos);
+  EXPECT_NE(results().find(" |AUT|=  168   TRANS 0 \n"), std::string::npos) << results();
+  EXPECT_FALSE(file_exists(dir.path + "/ERRORq.txt"));
+}
+
+// One automorphism of the field for the whole code, in item 1 (both forms)
+// and the file-to-file runs 333 and 111. C1 = the [4,2,3] code of the
+// points (1:12), (1:13), (1:14), (1:15) over GF(16), s(a) = a^2: C1 + C1 and
+// C1 + s(C1) are not equivalent, each has 14400 semilinear maps (60 monomial
+// maps of C1, the exchange of the summands or none, and the automorphisms
+// of the field that keep the code: s^0, s^2 for C1 + C1; all four for
+// C1 + s(C1), s and s^3 exchanging the classes of the summands: 2 * 60^2 * 2
+// = 60^2 * 4). The hexacode (2160) with a zero column: 2160 * 3 = 6480; the
+// zero code of length 4 over GF(4): 4! 3^4 2 = 3888. Block 5 is s applied
+// to block 2, its halves exchanged.
+TEST_F(CodesRun, OneFieldAutomorphismActsOnTheWholeCode) {
+  const std::string exam =
+      "? 4 8 16\n1,1,1,1,0,0,0,0,\n12,13,14,15,0,0,0,0,\n0,0,0,0,1,1,1,1,\n0,0,0,0,12,13,14,15,\n"
+      "? 4 8 16\n1,1,1,1,0,0,0,0,\n12,13,14,15,0,0,0,0,\n0,0,0,0,1,1,1,1,\n0,0,0,0,15,14,11,10,\n"
+      "? 3 7 4\n1001220\n0102120\n0012210\n"
+      "? 2 4 4\n0000\n0000\n"
+      "? 4 8 16\n0,0,0,0,1,1,1,1,\n0,0,0,0,15,14,11,10,\n1,1,1,1,0,0,0,0,\n10,11,9,8,0,0,0,0,\n";
+  const std::vector<std::string> orders = {"14400", "14400", "6480", "3888"};
+  struct Run {
+    const char* input;
+    const char* count_line;
+  };
+  const Run runs[] = {{"1\n10\n", "END; ALL NONEQU 4\n"},
+                      {"9\n1\n10\n", "END; ALL NONEQU 4\n"},
+                      {"333\n10\n", "5  ne=4\n"},
+                      {"111\n10\n", "5  ne=4\n"}};
+  for (const Run& run_case : runs) {
+    const std::string item = run_case.input;
+    SCOPED_TRACE(item);
+    const run_result r = run(exam, item);
+    const kodra_test::run_output o = kodra_test::parse_run_output(results());
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.blocks.size(), orders.size());
+    for (std::size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(o.blocks[i].order, orders[i]) << "block " << i + 1;
+    EXPECT_NE(r.out.find(run_case.count_line), std::string::npos);
+    if (item == "111\n10\n") {
+      ASSERT_EQ(o.equivalences.size(), 1u);
+      EXPECT_EQ(o.equivalences[0].input, 5);
+      EXPECT_EQ(o.equivalences[0].output, 2);
+    }
   }
 }
 

@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/field.h"
+#include "support/code_classes.h"
+#include "support/gen_run.h"
 #include "support/run_binary.h"
 
 namespace kodra {
@@ -153,6 +158,63 @@ TEST_F(Generation, OutputReadBackHasNoEquivalentCodes) {
   }
 }
 
+// [8,4,3] codes over GF(16) without weight 5 and with dual distance 3: five
+// classes under monomial maps with one automorphism of the field. Four are
+// direct sums of two [4,2,3] codes, among them C1 + C1 and C1 + s(C1), C1
+// the code of the points (1:12), (1:13), (1:14), (1:15) and s(a) = a^2
+// (14400 maps each): their classes and orders are decided from their
+// summands here, and the fifth is indecomposable, so the five are pairwise
+// inequivalent. Read back, both forms of the equivalence program agree.
+TEST_F(Generation, DirectSumsWithAFieldAutomorphismOnOneSummandAreListed) {
+  const std::string name = "8_4_3.16";
+  // Item 3 switches weights 3..8 on or off: 5 off; item 5: dual distance 3.
+  const std::string generation = "3\n" + parameters(8, 4, 3, 16) + "3\ny\ny\nn\ny\ny\ny\n5\n3\n1\n9\n";
+  const run_result r = run(generation + "1\n5\n../" + name + "\n1\n9\n1\n10\n4\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" Constructed codes: 5\n"), std::string::npos) << r.out;
+  std::size_t runs = 0;
+  for (std::size_t at = r.out.find("END; ALL NONEQU 5\n"); at != std::string::npos;
+       at = r.out.find("END; ALL NONEQU 5\n", at + 1))
+    ++runs;
+  EXPECT_EQ(runs, 2u) << "both forms";
+
+  set_field(16);
+  const std::vector<generated_code> codes = parse_generated(file(name));
+  ASSERT_EQ(codes.size(), 5u);
+  const kodra_test::Rows C1 = {{1, 1, 1, 1}, {12, 13, 14, 15}};
+  const kodra_test::Rows sC1 = kodra_test::frobenius_image(C1, 16, 1);
+  auto sum = [](const kodra_test::Rows& A, const kodra_test::Rows& B) {
+    kodra_test::Rows S;
+    for (const auto& row : A) S.push_back({row[0], row[1], row[2], row[3], 0, 0, 0, 0});
+    for (const auto& row : B) S.push_back({0, 0, 0, 0, row[0], row[1], row[2], row[3]});
+    return S;
+  };
+  std::vector<kodra_test::Rows> sums = {sum(C1, C1), sum(C1, sC1)};
+  std::vector<std::string> orders;
+  int indecomposable = 0;
+  for (const generated_code& g : codes) {
+    int zeros = 0;
+    if (kodra_test::code_components(g.rows, zeros).size() == 1) {
+      ++indecomposable;
+      continue;
+    }
+    sums.push_back(g.rows);
+    orders.push_back(g.order);
+  }
+  EXPECT_EQ(indecomposable, 1);
+  const auto classes = kodra_test::semilinear_classes_by_components(sums, 16);
+  EXPECT_EQ(classes[0].order, "14400");
+  EXPECT_EQ(classes[1].order, "14400");
+  std::set<std::string> generated;
+  for (std::size_t i = 2; i < sums.size(); ++i) {
+    generated.insert(classes[i].key);
+    EXPECT_EQ(orders[i - 2], classes[i].order) << "sum " << i - 1;
+  }
+  EXPECT_EQ(generated.size(), sums.size() - 2) << "the sums are pairwise inequivalent";
+  EXPECT_EQ(generated.count(classes[0].key), 1u) << "C1 + C1";
+  EXPECT_EQ(generated.count(classes[1].key), 1u) << "C1 + s(C1)";
+}
+
 // Launcher 1 (a codes run), 3 (a generation run), 1 again: the equivalence
 // program still works in its folder with its own store, and the
 // generation's class sizes do not colour its codes.
@@ -188,6 +250,66 @@ TEST_F(Generation, IsodualityAfterAGeneration) {
   EXPECT_EQ(reports, 3);
   // Item 8 returns to the launcher.
   EXPECT_LT(r.out.rfind("Generating  Linear Codes"), r.out.rfind("Linear Codes manipulator"));
+}
+
+// A run whose first level file would pass 1 GB is refused before anything
+// is written: [10,3,>=4] over GF(64) seeds one record for every composition
+// of the first row's w - 1 ones into the 63 non-zero values, w = 4..8, that
+// is sum C(w + 61, 62) = C(65,3) + C(66,4) + C(67,5) + C(68,6) + C(69,7) =
+// 1198772640 records, and [20,10,1] over GF(49) sum over w = 1..11 of
+// C(w + 46, 47) = C(58,10) = 52179482355. Neither run writes sol.1, its output
+// file or the line of constructed codes; the menu comes back and the end of
+// the input ends the program. Files and memory are bounded, so a run that
+// seeded regardless would fail here instead of filling the disk.
+TEST_F(Generation, FirstLevelPastTheFileBoundIsRefused) {
+  const struct {
+    int n, k, d, q;
+    const char* count;
+  } cases[] = {{10, 3, 4, 64, "1198772640"}, {20, 10, 1, 49, "52179482355"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const temp_dir here;
+    const std::string input = "3\n" + parameters(c.n, c.k, c.d, c.q) + "1\n9\n4\n";
+    const run_result r = run_binary_bounded(KODRA_LAUNCHER_BIN, here.path, input, uint64_t{1} << 30,
+                                            uint64_t{64} << 20, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    const std::string line = std::string("\n The first level of this run has ") + c.count +
+                             " records: RES_DIR/sol.1 would take ";
+    const std::size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_NE(r.out.find(" MiB, more than the 1024 MiB allowed; the run is refused\n", at), std::string::npos);
+    EXPECT_EQ(r.out.find("Constructed codes"), std::string::npos);
+    EXPECT_NE(r.out.find("\tChoose:", at), std::string::npos);  // the menu again
+    const std::string name = std::to_string(c.n) + "_" + std::to_string(c.k) + "_" +
+                             std::to_string(c.d) + "." + std::to_string(c.q);
+    EXPECT_FALSE(file_exists(here.path + "/RES_DIR/sol.1"));
+    EXPECT_FALSE(file_exists(here.path + "/" + name));
+    EXPECT_FALSE(file_exists(here.path + "/" + name + "h"));
+  }
+}
+
+// Runs whose candidates could select millions of codewords, but select far
+// fewer, start: binary [48,24] and GF(4) [24,12] with every weight allowed.
+// They would run for long; they are killed after two seconds, by which time
+// the run's output file and its first level file exist (a run refused at
+// its start creates neither).
+TEST_F(Generation, LargeFeasibleRunsStart) {
+  const struct {
+    int n, k, q;
+  } cases[] = {{48, 24, 2}, {24, 12, 4}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.n) + "_" + std::to_string(c.k) + "_1." + std::to_string(c.q);
+    SCOPED_TRACE(name);
+    const temp_dir here;
+    const std::string input = "3\n" + parameters(c.n, c.k, 1, c.q) + "1\n9\n4\n";
+    const run_result r = run_binary_bounded(KODRA_LAUNCHER_BIN, here.path, input, uint64_t{1} << 30,
+                                            uint64_t{64} << 20, 2);
+    EXPECT_TRUE(r.timed_out || r.status == 0) << r.status;
+    EXPECT_EQ(r.out.find("refused"), std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_TRUE(file_exists(here.path + "/" + name));
+    EXPECT_TRUE(file_exists(here.path + "/RES_DIR/sol.1"));
+  }
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "core/field.h"
+#include "support/code_classes.h"
 #include "support/equivalent_codes.h"
 #include "support/file_run_output.h"
 #include "support/gf_linear.h"
+#include "support/projective_frames.h"
 #include "support/run_binary.h"
 
 namespace kodra {
@@ -145,6 +147,93 @@ TEST_F(HiddenRun, GeometryRunGivesTheStabiliserOfAConicOverLargerFields) {
     for (int x = q; x > 1; x /= p) ++m;
     EXPECT_EQ(o.blocks[i].order, std::to_string(q * (q * q - 1) * m)) << "q = " << q;
   }
+}
+
+TEST_F(HiddenRun, GeometryRunIdentifiesACodeWithItsConjugate) {
+  // An [11,3] code over GF(8) and its image under a -> a^2: its coarse
+  // structure has a trivial group and is kept, so only a correspondence with
+  // a field automorphism relates the two. Its points, one of them twice,
+  // have a trivial stabiliser in PGammaL(3, 8) (GAP agrees).
+  const std::string pair =
+      "? 3 11 8\n31532254307\n15515654767\n33274057022\n"
+      "? 3 11 8\n51754476503\n17717276323\n55436073044\n";
+  set_field(8);
+  const Rows G = {{3, 1, 5, 3, 2, 2, 5, 4, 3, 0, 7},
+                  {1, 5, 5, 1, 5, 6, 5, 4, 7, 6, 7},
+                  {3, 3, 2, 7, 4, 0, 5, 7, 0, 2, 2}};
+  const kodra_test::semilinear_points t = kodra_test::classify_semilinear_points(G, 8);
+  ASSERT_EQ(t.stabiliser, 1u);
+  ASSERT_EQ(kodra_test::classify_semilinear_points(kodra_test::frobenius_image(G, 8, 1), 8).key,
+            t.key);
+  uint64_t repeats = 1;  // the product of the multiplicities' factorials
+  for (std::size_t i = 1; i < t.key.size(); i += 2)
+    for (int f = 2; f <= t.key[i]; ++f) repeats *= static_cast<uint64_t>(f);
+  ASSERT_EQ(repeats, 2u);
+  input(pair);
+
+  const run_result r = run("33\n10\n");
+  const run_frame f = parse_run_frame(r.out);
+  ASSERT_TRUE(f.ok) << r.out;
+  EXPECT_EQ(f.blocks, 2);
+  EXPECT_EQ(f.ne, 1);
+  const run_output o = output();
+  ASSERT_EQ(o.blocks.size(), 1u);
+  EXPECT_EQ(o.blocks[0].order, std::to_string(t.stabiliser));
+  ASSERT_EQ(o.equivalences.size(), 1u);
+  EXPECT_EQ(o.equivalences[0].input, 2);
+  EXPECT_EQ(o.equivalences[0].output, 1);
+  // The coarse structure was kept for both codes.
+  EXPECT_NE(f.elapsed_line.find(" alllpg 0 "), std::string::npos) << f.elapsed_line;
+
+  // Items 333 and 1 agree: one class; 333's order is that of the semilinear
+  // monomial group, the scalars times the stabiliser times the exchange of
+  // the two columns on one point.
+  const run_frame g = parse_run_frame(run("333\n10\n").out);
+  EXPECT_EQ(g.ne, 1);
+  const run_output o333 = output();
+  ASSERT_EQ(o333.blocks.size(), 1u);
+  EXPECT_EQ(o333.blocks[0].order, std::to_string(7 * t.stabiliser * repeats));
+  run("1\n10\n");
+  EXPECT_TRUE(read_file(at("RES_DIR0/EXAM_r")).ends_with("END; ALL NONEQU 1\n"));
+}
+
+TEST_F(HiddenRun, GeometryRunOrderCountsTheGroupOnTheDistinctPoints) {
+  // Rank 3 and more: in the coarse structure (kept here for every field but
+  // GF(4), the groups on the points being induced by permutation matrices
+  // and by GL(3, 2)) the order is that of the group the stabiliser in
+  // PGammaL induces on the distinct points, its order divided by that of the
+  // subgroup fixing every point (diagonal matrices, and the field
+  // automorphisms when the points have entries in GF(p) only); GF(4) always
+  // takes the structure over every point, whose group is the stabiliser.
+  const Rows identity = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  struct Case {
+    Rows G;
+    int q;
+    uint64_t stabiliser, fixing, printed;
+  };
+  const std::vector<Case> cases = {
+      {identity, 3, 24, 4, 6},       // 2^3 3! / 2 and 2^3 / 2
+      {identity, 9, 768, 128, 6},    // (8^3 3! / 8) 2 and (8^3 / 8) 2
+      {identity, 4, 108, 18, 108},   // (3^3 3! / 3) 2 and (3^3 / 3) 2
+      {simplex_2_3, 8, 504, 3, 168}, // PG(2, 2) in PG(2, 8): GL(3, 2) times 3
+      {simplex_2_3, 4, 336, 2, 336}, // PG(2, 2) in PG(2, 4): GL(3, 2) times 2
+  };
+  std::string text;
+  for (const Case& c : cases) {
+    set_field(c.q);
+    const kodra_test::semilinear_points t = kodra_test::classify_semilinear_points(c.G, c.q);
+    EXPECT_EQ(t.stabiliser, c.stabiliser) << "q = " << c.q;
+    EXPECT_EQ(t.fixing_every_point, c.fixing) << "q = " << c.q;
+    text += block_text(c.G, c.q);
+  }
+  input(text);
+  const run_frame f = parse_run_frame(run("33\n10\n").out);
+  EXPECT_EQ(f.ne, static_cast<int>(cases.size()));
+  EXPECT_NE(f.elapsed_line.find(" alllpg 2 "), std::string::npos) << f.elapsed_line;
+  const run_output o = output();
+  ASSERT_EQ(o.blocks.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(o.blocks[i].order, std::to_string(cases[i].printed)) << "code " << i + 1;
 }
 
 TEST_F(HiddenRun, MissingInputOpensAndEmptiesNothing) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,20 +22,8 @@
 namespace kodra {
 namespace {
 
-// The sanitizer runtime reserves terabytes of address space and dies on an
-// exhausted heap instead of throwing std::bad_alloc, so an address-space
-// limit cannot be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// An address-space limit cannot be tested under the sanitizer.
+constexpr bool kSanitized = kAddressSanitizer;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
@@ -85,6 +74,8 @@ struct hostile_case {
   bool only_with_limit = false;   // says nothing without its limit
   const char* report = nullptr;   // regex of ERRORq.txt's condition; null: no report
   std::function<void(const std::string& work)> more = nullptr;  // further checks
+  uint64_t file_limit = 0;  // no file of the run may grow past it (a full disk), 0 for none
+  bool launcher = false;    // through kodra-launcher, whose programs work in RES_DIR/
 };
 
 const std::string one_matrix = "? 1 1 2\n1\n";
@@ -98,6 +89,308 @@ int count(const std::string& text, const std::string& what) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
     ++n;
   return n;
+}
+
+// Where the programs of the launcher work: the generation program's files
+// (settings, N_K_D.Q, ...) in the current folder, the others in RES_DIR/.
+const std::string hamming = "? 4 7 2\n1000011\n0100101\n0010110\n0001111\n";
+const std::string e8 = "?4 8 2\n11110000\n00111100\n00001111\n01010101\n";
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
+// The files the generation run of the default settings ([8,3,2;5]) writes.
+const char* const kGenFiles[] = {"8_3_2.5", "8_3_2.5h", "8_3_2.5inf"};
+
+// No file of an incomplete generation run carries the run's last lines, and
+// the console does not say how many codes were constructed.
+void no_trailer_anywhere(const std::string& work) {
+  for (const char* name : kGenFiles) {
+    if (!std::filesystem::is_regular_file(work + "/../" + name)) continue;
+    EXPECT_EQ(read_file(work + "/../" + name).find("Elapsed time"), std::string::npos) << name;
+  }
+}
+
+// A random-code writer that failed left no file beside its input (the new
+// file it wrote under a temporary name, a name beginning with '.').
+void no_file_left_beside(const std::string& work) {
+  for (const auto& e : std::filesystem::directory_iterator(work))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// ---- Failed writes (a full disk, through a file-size limit, and files that
+// cannot be created): one message naming the file, status 1, no line that
+// looks like a complete run; a file a run cannot create before it begins:
+// the message and no run ----
+std::vector<hostile_case> failed_write_cases() {
+  const std::string too_large = " failed: File too large\n";
+  std::vector<hostile_case> c;
+  // Equivalent matrices, each with its equivalence line (print option 41 of
+  // the matrices menu): one store record, a results file that grows.
+  c.push_back({.what = "the results file on a full disk",
+               .setup = with_exam(repeated(one_matrix, 60)),
+               .input = "4\n7\n12\n2\n10\n",
+               .expect = {" Writing the file RES_DIR0/EXAM_r" + too_large},
+               .absent = {"END; ALL NONEQU"}, .status = 1, .keep = {"EXAM"},
+               .file_limit = 1024});
+  c.push_back({.what = "an empty run's end line on a full disk",
+               .setup = with_exam("no blocks here\n"),
+               .input = "2\n10\n",
+               .expect = {"END; ALL NONEQU 0\n", " Writing the file RES_DIR0/EXAM_r" + too_large},
+               .absent = {"Elapsed EQU time"}, .status = 1, .keep = {"EXAM"}, .file_limit = 1});
+  c.push_back({.what = "the store files on a full disk", .setup = with_exam(one_matrix),
+               .input = "2\n10\n", .expect = {" Writing the file RES_DIR0/comp_file", too_large},
+               .absent = {"END; ALL NONEQU"}, .status = 1, .keep = {"EXAM"}, .file_limit = 1});
+  c.push_back({.what = "a random-code file on a full disk (item 6)", .setup = with_exam(one_matrix),
+               .input = "6\n10 3 2 40\n10\n", .expect = {" Writing the file RES_DIR0/EXAM failed"},
+               .absent = {"OK"}, .status = 1, .keep = {"EXAM"},
+               .more = no_file_left_beside, .file_limit = 200});
+  c.push_back({.what = "a random-code file on a full disk (item 7)", .setup = with_exam(one_matrix),
+               .input = "7\n12 3 11 40\n10\n", .expect = {" Writing the file RES_DIR0/EXAM failed"},
+               .absent = {"OK"}, .status = 1, .keep = {"EXAM"},
+               .more = no_file_left_beside, .file_limit = 200});
+
+  // The weights-and-distance program.
+  const auto with_codes = [](const std::string& text) {
+    return [text](const std::string& work) { write_file(work + "/EXAM", text); };
+  };
+  c.push_back({.what = "weights item 6 appending to EXAMr on a full disk",
+               .setup = with_codes(repeated(hamming, 20)), .input = "2\n6\n11\n4\n",
+               .expect = {" Writing the file RES_DIR/EXAMr"}, .status = 1, .keep = {"EXAM"},
+               .file_limit = 500, .launcher = true});
+  c.push_back({.what = "weights item 1 on a full disk", .setup = with_codes(repeated(hamming, 20)),
+               .input = "2\n1\n11\n4\n", .expect = {" Writing the file RES_DIR/EXAM_r"},
+               .status = 1, .keep = {"EXAM"}, .file_limit = 500, .launcher = true});
+  c.push_back({.what = "weights item 10 on a full disk", .setup = with_codes(hamming),
+               .input = "2\n10\n10 3 2 40\n11\n4\n",
+               .expect = {" Writing the file RES_DIR/EXAM failed"}, .status = 1, .keep = {"EXAM"},
+               .more = no_file_left_beside, .file_limit = 200, .launcher = true});
+
+  // A generation run of the default settings, its files cut at several
+  // sizes: the settings (212 bytes), level 1 (3 KB), the large level 3.
+  const struct {
+    uint64_t limit;
+    const char* file;
+  } cuts[] = {{150, "settings"}, {1000, "RES_DIR/sol.1"}, {3000, "RES_DIR/sol.1"},
+              {10000, ""}, {100000, ""}};
+  for (const auto& cut : cuts)
+    c.push_back({.what = "a generation run on a full disk", .input = "3\n1\n9\n4\n",
+                 .expect = {std::string(" Writing the file ") + cut.file},
+                 .absent = {" Constructed codes", "==  Elapsed time"}, .status = 1,
+                 .more = no_trailer_anywhere, .file_limit = cut.limit, .launcher = true});
+  // Files that cannot be created (a link into a folder that does not exist):
+  // item 6's EXAMr at its first block, the generation's header before its run.
+  c.push_back({.what = "weights item 6's EXAMr cannot be created",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/EXAM", repeated(hamming, 3));
+                 symlink_to("no_such_folder/x", work + "/EXAMr");
+               },
+               .input = "2\n6\n11\n4\n",
+               .expect = {" Writing the file RES_DIR/EXAMr failed: No such file or directory\n"},
+               .absent = {"NUM 2"}, .status = 1, .keep = {"EXAM"}, .launcher = true});
+  c.push_back({.what = "the generation's header cannot be created",
+               .setup = [](const std::string& work) { symlink_to("no_such_folder/x", work + "/../8_3_2.5h"); },
+               .input = "3\n1\n9\n4\n",
+               .expect = {"\n File 8_3_2.5h cannot be opened (No such file or directory); nothing is "
+                          "generated\n"},
+               .absent = {" Constructed codes", "==  Elapsed time"}, .launcher = true});
+  c.push_back({.what = "the isoduality check on a full disk",
+               .setup = [](const std::string& work) { write_file(work + "/inp_iso.txt", repeated(e8, 30)); },
+               .input = "3\n8\n4\n", .expect = {" Writing the file RES_DIR/out_iso.txt"},
+               .status = 1, .keep = {"inp_iso.txt"}, .file_limit = 400, .launcher = true});
+  return c;
+}
+
+// ---- Outputs that are no regular file: refused before they are opened,
+// never a hang (a FIFO would block the open for ever). Before a run begins
+// to write: the message and no run; a level file once the run is under way:
+// the end of the run, status 1 ----
+std::vector<hostile_case> not_regular_cases() {
+  const std::string refused = " is not a regular file; nothing is written\n";
+  std::vector<hostile_case> c;
+  const auto fifo_at = [](const std::string& name, const std::string& exam) {
+    return [name, exam](const std::string& work) {
+      if (!exam.empty()) write_file(work + "/EXAM", exam);
+      make_fifo(work + "/" + name);
+    };
+  };
+  c.push_back({.what = "RES_DIR0/EXAM_r a FIFO", .setup = fifo_at("EXAM_r", one_matrix),
+               .input = "2\n10\n", .expect = {" The file RES_DIR0/EXAM_r" + refused},
+               .absent = {"END; ALL NONEQU"}, .keep = {"EXAM"}});
+  for (const char* item : {"333", "111", "34"})
+    c.push_back({.what = "item 88's output a FIFO", .setup = fifo_at("out", one_matrix),
+                 .input = std::string("88\nout\n") + item + "\n10\n",
+                 .expect = {" The file RES_DIR0/out" + refused}, .absent = {"ne="},
+                 .keep = {"EXAM"}});
+  c.push_back({.what = "item 6 writing over a FIFO", .setup = fifo_at("EXAM", ""),
+               .input = "6\n10 3 2 4\n10\n", .expect = {" The file RES_DIR0/EXAM" + refused},
+               .absent = {"OK"}});
+  c.push_back({.what = "a store file a FIFO", .setup = fifo_at("comp_file3", one_matrix),
+               .input = "2\n10\n",
+               .expect = {"cannot open store file RES_DIR0/comp_file3: not a regular file\n"},
+               .status = 1, .keep = {"EXAM"}});
+  c.push_back({.what = "ERRORq.txt a FIFO",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/EXAM", "? 1 2 2\n0x\n");
+                 make_fifo(work + "/../ERRORq.txt");
+               },
+               .input = "2\n10\n", .expect = {"ERROR\n"}, .status = 1, .keep = {"EXAM"}});
+
+  // The launcher's programs.
+  const auto gen = [](const char* what, std::function<void(const std::string&)> setup,
+                      std::vector<std::string> expect, int status) {
+    return hostile_case{.what = what, .setup = setup, .input = "3\n1\n9\n4\n", .expect = expect,
+                        .absent = {" Constructed codes", "==  Elapsed time"}, .status = status,
+                        .more = no_trailer_anywhere, .launcher = true};
+  };
+  for (const char* name : {"sol.1", "real_sol.1", "sol.2", "real_sol.3"}) {
+    c.push_back(gen("a level file a FIFO", fifo_at(name, ""),
+                    {std::string(" Writing the file RES_DIR/") + name + " failed: not a regular file\n"}, 1));
+    c.push_back(gen("a level file a folder",
+                    [name](const std::string& work) { std::filesystem::create_directory(work + "/" + name); },
+                    {std::string(" Writing the file RES_DIR/") + name + " failed: not a regular file\n"}, 1));
+  }
+  for (const char* name : kGenFiles)
+    c.push_back(gen("a file of the run a FIFO",
+                    [name](const std::string& work) { make_fifo(work + "/../" + name); },
+                    {std::string(" The file ") + name + refused}, 0));
+  c.push_back(gen("the generation's store file a FIFO", fifo_at("comp_file", ""),
+                  {"cannot open store file RES_DIR/comp_file: not a regular file\n"}, 1));
+  const auto with_codes = [](const std::string& name) {
+    return [name](const std::string& work) {
+      write_file(work + "/EXAM", hamming);
+      make_fifo(work + "/" + name);
+    };
+  };
+  c.push_back({.what = "weights item 1's output a FIFO", .setup = with_codes("EXAM_r"),
+               .input = "2\n1\n11\n4\n", .expect = {" The file RES_DIR/EXAM_r" + refused},
+               .keep = {"EXAM"}, .launcher = true});
+  c.push_back({.what = "weights item 6's EXAMr a FIFO", .setup = with_codes("EXAMr"),
+               .input = "2\n6\n11\n4\n", .expect = {" The file RES_DIR/EXAMr" + refused},
+               .absent = {"NUM 1"}, .keep = {"EXAM"}, .launcher = true});
+  c.push_back({.what = "weights item 10 writing over a FIFO", .setup = fifo_at("EXAM", ""),
+               .input = "2\n10\n10 3 2 4\n11\n4\n", .expect = {" The file RES_DIR/EXAM" + refused},
+               .launcher = true});
+  c.push_back({.what = "out_iso.txt a FIFO",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/inp_iso.txt", e8);
+                 make_fifo(work + "/out_iso.txt");
+               },
+               .input = "3\n8\n4\n", .expect = {" The file RES_DIR/out_iso.txt" + refused},
+               .keep = {"inp_iso.txt"}, .launcher = true});
+  c.push_back({.what = "the settings file a FIFO",
+               .setup = [](const std::string& work) { make_fifo(work + "/../settings"); },
+               .input = "3\n9\n4\n",
+               .expect = {" The file settings is not a regular readable file; the defaults are used\n"
+                          " The file settings is kept as settings.bad\n"},
+               .more = [](const std::string& work) {
+                 EXPECT_TRUE(std::filesystem::is_fifo(work + "/../settings.bad"));
+                 EXPECT_TRUE(std::filesystem::is_regular_file(work + "/../settings"));
+               },
+               .launcher = true});
+  return c;
+}
+
+// ---- Outputs that are an input or a store file under another name, and a
+// settings file that is not accepted: refused, every input keeps its bytes ----
+std::vector<hostile_case> same_file_cases() {
+  std::vector<hostile_case> c;
+  const std::string store_file = " is the store file RES_DIR0/comp_file";
+  for (const char* item : {"333", "111", "34"}) {
+    c.push_back({.what = "item 88 naming a store file", .setup = with_exam(one_matrix),
+                 .input = std::string("88\ncomp_file0\n") + item + "\n10\n",
+                 .expect = {" The file RES_DIR0/comp_file0" + store_file + "0; nothing is written\n"},
+                 .absent = {"ne="}, .keep = {"EXAM"}});
+    c.push_back({.what = "item 88 naming the input", .setup = with_exam(one_matrix),
+                 .input = std::string("88\nEXAM\n") + item + "\n10\n",
+                 .expect = {" The file RES_DIR0/EXAM is the input file RES_DIR0/EXAM; nothing is written\n"},
+                 .absent = {"ne="}, .keep = {"EXAM"}});
+  }
+  c.push_back({.what = "the results file a link to a store file",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/in", one_matrix);
+                 symlink_to("comp_file5", work + "/in_r");
+               },
+               .input = "5\nin\n\n2\n10\n",
+               .expect = {" The file RES_DIR0/in_r" + store_file + "5; nothing is written\n"},
+               .absent = {"END; ALL NONEQU"}, .keep = {"in"}});
+
+  const auto iso = [](const char* what, std::function<void(const std::string&)> links,
+                      const std::string& message) {
+    return hostile_case{.what = what,
+                        .setup = [links](const std::string& work) {
+                          write_file(work + "/inp_iso.txt", e8);
+                          write_file(work + "/comp_file", "");
+                          links(work);
+                        },
+                        .input = "3\n8\n4\n", .expect = {message}, .keep = {"inp_iso.txt"},
+                        .launcher = true};
+  };
+  c.push_back(iso("out_iso.txt a link to inp_iso.txt",
+                  [](const std::string& work) { symlink_to("inp_iso.txt", work + "/out_iso.txt"); },
+                  " The file RES_DIR/out_iso.txt is the input file RES_DIR/inp_iso.txt; nothing is written\n"));
+  c.push_back(iso("the store file a link to inp_iso.txt",
+                  [](const std::string& work) {
+                    std::filesystem::remove(work + "/comp_file");
+                    symlink_to("inp_iso.txt", work + "/comp_file");
+                  },
+                  " The file RES_DIR/comp_file is the input file RES_DIR/inp_iso.txt; nothing is written\n"));
+  c.push_back(iso("out_iso.txt a link to the store file",
+                  [](const std::string& work) { symlink_to("comp_file", work + "/out_iso.txt"); },
+                  " The file RES_DIR/out_iso.txt is the store file RES_DIR/comp_file; nothing is written\n"));
+  c.push_back({.what = "the generation's output a link to its store file",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/comp_file", "");
+                 symlink_to("RES_DIR/comp_file", work + "/../8_3_2.5");
+               },
+               .input = "3\n1\n9\n4\n",
+               .expect = {" The file 8_3_2.5 is the store file RES_DIR/comp_file; nothing is written\n"},
+               .absent = {" Constructed codes"}, .launcher = true});
+
+  c.push_back({.what = "weights item 12's RES a link to its input EXAM",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/../EXAM", "? 3 6 3\n100120\n010012\n001201\n");
+                 symlink_to("EXAM", work + "/../RES");
+               },
+               .input = "2\n12\n11\n4\n",
+               .expect = {" The file RES is the input file EXAM; nothing is written\n"},
+               .keep = {"../EXAM"}, .launcher = true});
+
+  // Settings files that are not accepted are kept, never written over.
+  const auto settings_file = [](const std::string& text) {
+    return [text](const std::string& work) { write_file(work + "/../settings", text); };
+  };
+  const std::string w_div_max =
+      "8  N\n3  K\n2  D\n5  Q\n2147483647  W div\n0  ORT\n0  DD\n0  LEVof PARALEL\n0  BF\n0  LevBF\n"
+      "0   WEIGHT 1\n1   WEIGHT 2\n1   WEIGHT 3\n1   WEIGHT 4\n1   WEIGHT 5\n1   WEIGHT 6\n"
+      "1   WEIGHT 7\n1   WEIGHT 8\n320   PROPORTIONAL2\n320   PROPORTIONAL3\n";
+  c.push_back({.what = "a settings file with W div 2147483647", .setup = settings_file(w_div_max),
+               .input = "3\n1\n9\n4\n",
+               .expect = {"values out of range", "the defaults are used\n"
+                          " The file settings is kept as settings.bad\n", " Constructed codes: "},
+               .more = [w_div_max](const std::string& work) {
+                 EXPECT_EQ(read_file(work + "/../settings.bad"), w_div_max);
+               },
+               .launcher = true});
+  c.push_back({.what = "the settings file a link to RES_DIR/EXAM",
+               .setup = [](const std::string& work) {
+                 write_file(work + "/EXAM", hamming);
+                 symlink_to("RES_DIR/EXAM", work + "/../settings");
+               },
+               .input = "3\n1\n9\n4\n",
+               .expect = {"values out of range", " The file settings is kept as settings.bad\n"},
+               .keep = {"EXAM"},
+               .more = [](const std::string& work) {
+                 EXPECT_TRUE(std::filesystem::is_symlink(work + "/../settings.bad"));
+                 EXPECT_FALSE(std::filesystem::is_symlink(work + "/../settings"));
+               },
+               .launcher = true});
+  return c;
 }
 
 std::vector<hostile_case> cases() {
@@ -169,36 +462,8 @@ std::vector<hostile_case> cases() {
                "5\nsub\n\n2\nx\n10\n", {"File with name RES_DIR0/sub do not exist"},
                {"END; ALL NONEQU"}, 0, {}});
 
-  // ---- Failed writes: one message naming the file, status 1 ----
-  c.push_back({"the results file on a full disk (EXAM_r -> /dev/full)",
-               [](const std::string& work) {
-                 write_file(work + "/EXAM", one_matrix + one_matrix);
-                 symlink_to("/dev/full", work + "/EXAM_r");
-               },
-               "2\n10\n", {" Writing the file RES_DIR0/EXAM_r failed: No space left on device\n"},
-               {"END; ALL NONEQU"}, 1, {"EXAM"}});
-  c.push_back({"an empty run's end line on a full disk",
-               [](const std::string& work) {
-                 write_file(work + "/EXAM", "no blocks here\n");
-                 symlink_to("/dev/full", work + "/EXAM_r");
-               },
-               "2\n10\n",
-               {"END; ALL NONEQU 0\n",
-                " Writing the file RES_DIR0/EXAM_r failed: No space left on device\n"},
-               {"Elapsed EQU time"}, 1, {"EXAM"}});
-  c.push_back({"the store files on a full disk",
-               [](const std::string& work) {
-                 write_file(work + "/EXAM", one_matrix);
-                 for (int i = 0; i <= 10; ++i)
-                   symlink_to("/dev/full", work + "/comp_file" + std::to_string(i));
-               },
-               "2\n10\n", {" Writing the file RES_DIR0/comp_file", " failed: No space left on device\n"},
-               {"END; ALL NONEQU"}, 1, {"EXAM"}});
-  c.push_back({"a random-code file on a full disk (item 6, EXAM -> /dev/full)",
-               [](const std::string& work) { symlink_to("/dev/full", work + "/EXAM"); },
-               "6\n10 3 2 4\n10\n",
-               {" Writing the file RES_DIR0/EXAM failed: No space left on device\n"}, {"OK"}, 1,
-               {}});
+  for (auto& more_cases : {failed_write_cases(), not_regular_cases(), same_file_cases()})
+    c.insert(c.end(), more_cases.begin(), more_cases.end());
 
   // ---- Outputs that are the input under another name ----
   c.push_back({"RES_DIR0/comp_file0 a symlink to EXAM",
@@ -251,15 +516,19 @@ TEST(HostileInput, EveryCaseGivesItsMessageAndStatusAndKeepsItsInputs) {
       continue;
     }
     const temp_dir dir;
-    const std::string work = dir.path + "/RES_DIR0";
+    const std::string work = dir.path + (t.launcher ? "/RES_DIR" : "/RES_DIR0");
     std::filesystem::create_directory(work);
-    t.setup(work);
+    if (t.setup) t.setup(work);
     std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> before;
     for (const std::string& name : t.keep) before.push_back({name, fingerprint(work + "/" + name)});
 
     const uint64_t limit = kSanitized ? 0 : t.memory;
-    const run_result r = limit ? run_binary_limited(KODRA_BIN, dir.path, t.input, limit, 120)
-                               : run_binary(KODRA_BIN, dir.path, t.input, 120);
+    const char* program = t.launcher ? KODRA_LAUNCHER_BIN : KODRA_BIN;
+    // A run that blocks on a FIFO fails by this timeout instead of hanging.
+    const run_result r =
+        t.file_limit ? run_binary_file_limited(program, dir.path, t.input, t.file_limit, 120)
+        : limit      ? run_binary_limited(program, dir.path, t.input, limit, 120)
+                     : run_binary(program, dir.path, t.input, 120);
     EXPECT_FALSE(r.timed_out);
     if (r.timed_out) continue;
     EXPECT_EQ(r.status, t.status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0)
@@ -274,8 +543,12 @@ TEST(HostileInput, EveryCaseGivesItsMessageAndStatusAndKeepsItsInputs) {
     // One message per failed write.
     EXPECT_LE(count(r.out, " Writing the file "), 1);
 
-    const std::string report = read_file(dir.path + "/ERRORq.txt");
-    if (t.report) {
+    // A FIFO in place of the report is left alone (reading it would block).
+    const std::string report_path = dir.path + "/ERRORq.txt";
+    const bool report_fifo = std::filesystem::is_fifo(report_path);
+    const std::string report = report_fifo ? "" : read_file(report_path);
+    if (report_fifo) {
+    } else if (t.report) {
       const std::regex line(std::string("kodra file cons_str: line [0-9]+: assertion failed: \\(") +
                             t.report + "\\)\n");
       EXPECT_TRUE(std::regex_match(report, line)) << report;

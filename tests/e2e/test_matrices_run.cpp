@@ -204,7 +204,8 @@ TEST_F(MatricesRun, ResultsFileThatCannotBeCreatedStopsTheRun) {
   write_file(at("RES_DIR0/EXAM"), "? 1 1 2\n1\n");
   std::filesystem::create_directory(at("RES_DIR0/EXAM_r"));
   const run_result r = run("2\n10\n");
-  EXPECT_NE(r.out.find("Cannot open the results file RES_DIR0/EXAM_r"), std::string::npos)
+  EXPECT_NE(r.out.find(" The file RES_DIR0/EXAM_r is not a regular file; nothing is written\n"),
+            std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("END; ALL NONEQU"), std::string::npos) << r.out;
 }

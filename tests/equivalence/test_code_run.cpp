@@ -17,6 +17,7 @@
 #include "equivalence/store.h"
 #include "support/code_classes.h"
 #include "support/code_families.h"
+#include "support/file_run_output.h"
 #include "support/codes.h"
 #include "support/equivalent_codes.h"
 #include "support/gf_linear.h"
@@ -95,15 +96,6 @@ Rows parse_rows(const std::string& rows) {
   return G;
 }
 
-// The group lines " |AUT|=  <order>   TRANS <t> " of a results file.
-std::vector<std::pair<std::string, int>> group_lines(const std::string& text) {
-  std::vector<std::pair<std::string, int>> lines;
-  const std::regex line(R"( \|AUT\|=  (\d+)   TRANS (\d) )");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
-    lines.push_back({(*it)[1].str(), std::stoi((*it)[2].str())});
-  return lines;
-}
-
 struct GroupCase {
   const char* name;
   Rows G;
@@ -175,9 +167,13 @@ std::vector<GroupCase> group_cases() {
       // repetition code) and two zero coordinates (2! * 2^2).
       {"ternary [5,2] with two zero columns", parse_rows("10100/01100"), 3, "12", 1, "96"},
       {"zero code of length 4 over GF(5)", parse_rows("0000/0000"), 5, "6144", 0, "6144"},  // 4! 4^4
-      // Over GF(4) every zero coordinate takes its own field automorphism:
-      // 4! (3 * 2)^4.
-      {"zero code of length 4 over GF(4)", parse_rows("0000/0000"), 4, "31104", 0, "31104"},
+      // One automorphism of the field for all coordinates: 4! 3^4 2.
+      {"zero code of length 4 over GF(4)", parse_rows("0000/0000"), 4, "3888", 0, "3888"},
+      {"zero code of length 3 over GF(64)", parse_rows("000/000"), 64, "9001692", 0, "9001692"},  // 3! 63^3 6
+      // The hexacode (3.S6 with the field's automorphism, 2160) and a zero
+      // coordinate with its 3 scalars; one automorphism of the field.
+      {"hexacode and a zero column", Rows{{1, 0, 0, 1, 2, 2, 0}, {0, 1, 0, 2, 1, 2, 0}, {0, 0, 1, 2, 2, 1, 0}}, 4,
+       "6480", 0, "6480"},
   };
 }
 
@@ -201,7 +197,7 @@ TEST_P(CodeRunForms, ProjectiveLineOverEveryField) {
     text += block(G, q);
   }
   for (int real : {0, 1}) {
-    const auto lines = group_lines(run(text, real));
+    const auto lines = kodra_test::group_order_lines(run(text, real));
     ASSERT_EQ(lines.size(), std::size(fields)) << "form " << real;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const uint64_t q = static_cast<uint64_t>(fields[i]);
@@ -224,16 +220,18 @@ TEST_P(CodeRunForms, GroupOrdersOverGF64) {
   // (counted by enumerating the monomial maps with field automorphisms).
   // Its 4 words of weight 3, as many as coordinates, stand on the columns of
   // the normal form and see the whole group.
-  // The [3,1] code (1, 0, 63): in the real form the summand on coordinates 1
-  // and 3 has 2 * 63 * 6 maps, the zero coordinate its own 63 * 6; the one
-  // word of the normal form sees its 63 multiples and the 6 automorphisms of
-  // the field.
+  // The [3,1] code (1, 0, 63): in the real form its monomial maps are the
+  // 2 * 63 of coordinates 1 and 3 (kept or exchanged, one scalar) times the 63
+  // scalars of the zero coordinate, and each of the 6 automorphisms of the
+  // field, applied to the whole code, keeps it (63^(2^i) is a multiple of
+  // 63): 2 * 63 * 63 * 6. The one word of the normal form sees its 63
+  // multiples and the 6 automorphisms of the field.
   const std::string text = "? 2 4 64\n1,0,1,1,\n0,1,2,63,\n? 1 3 64\n1,0,63,\n";
   for (int real : {0, 1}) {
-    const auto lines = group_lines(run(text, real));
+    const auto lines = kodra_test::group_order_lines(run(text, real));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], (std::pair<std::string, int>{"252", real == 0 ? 1 : 0})) << "form " << real;
-    EXPECT_EQ(lines[1], (std::pair<std::string, int>{real == 0 ? "378" : "285768", real == 0 ? 1 : 0}))
+    EXPECT_EQ(lines[1], (std::pair<std::string, int>{real == 0 ? "378" : "47628", real == 0 ? 1 : 0}))
         << "form " << real;
   }
 }
@@ -243,7 +241,7 @@ TEST_P(CodeRunForms, GroupOrdersOfKnownCodesInBothForms) {
   std::string text;
   for (const GroupCase& c : cases) text += block(c.G, c.q);
   for (int real : {0, 1}) {
-    const auto lines = group_lines(run(text, real));
+    const auto lines = kodra_test::group_order_lines(run(text, real));
     ASSERT_EQ(lines.size(), cases.size()) << "form " << real;
     EXPECT_EQ(NONEQU, static_cast<int>(cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -286,7 +284,7 @@ TEST_P(CodeRunForms, LookAlikesSeparatedConjugatesJoined) {
     d16.push_back(row);
   }
   d16.push_back(parse_rows("0101010101010101")[0]);
-  auto lines = group_lines(run(block(direct_sum(e8, e8), 2) + block(d16, 2)));
+  auto lines = kodra_test::group_order_lines(run(block(direct_sum(e8, e8), 2) + block(d16, 2)));
   EXPECT_EQ(NONEQU, 2);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].first, "3612672");
@@ -307,38 +305,43 @@ TEST_P(CodeRunForms, LookAlikesSeparatedConjugatesJoined) {
 
   // Over GF(4) a code and its conjugate (2 <-> 3) are not monomially
   // equivalent, but the run decides equivalence up to the field's
-  // automorphism: one class. So is the sum of two copies of the code with
-  // the sum of the code and its conjugate, although no single automorphism
-  // of the field takes one to the other (each summand may take its own).
+  // automorphism: one class. The sum of two copies of the code and the sum
+  // of the code and its conjugate are not equivalent (nauty, below): the
+  // automorphism applies to the whole code.
   const Rows c1 = parse_rows("1001111111/0111112222");
   const Rows c2 = parse_rows("1001111111/0111113333");
   for (int real : {0, 1}) {
     run(block(c1, 4) + block(c2, 4), real);
     EXPECT_EQ(NONEQU, 1) << "form " << real;
-    run(block(direct_sum(c1, c1), 4) + block(direct_sum(c1, c2), 4), real);
-    EXPECT_EQ(NONEQU, 1) << "form " << real;
+    run(block(direct_sum(c1, c1), 4) + block(direct_sum(c1, c2), 4) + block(direct_sum(c2, c2), 4) +
+            block(direct_sum(c2, c1), 4),
+        real);
+    EXPECT_EQ(NONEQU, 2) << "form " << real;
   }
   if (dreadnaut_available_here()) {
     set_field(4);
     const auto keys = kodra_test::monomial_class_keys({c1, c2}, 4);
     EXPECT_NE(keys[0], keys[1]) << "the conjugates must be monomially inequivalent";
+    const auto sums = kodra_test::semilinear_class_keys(
+        {direct_sum(c1, c1), direct_sum(c1, c2), direct_sum(c2, c2), direct_sum(c2, c1)}, 4);
+    EXPECT_NE(sums[0], sums[1]);
+    EXPECT_EQ(sums[0], sums[2]);
+    EXPECT_EQ(sums[1], sums[3]);
   }
 
   // Over GF(16) the [4,2,3] code A of the points 0, infinity, 1, x and its
   // conjugate A' (x -> x^2, the point x^2): their cross-ratios lie in other
   // orbits, so A and A' are not monomially equivalent, and A + A is not
-  // A + A' under one automorphism of the field. As many words as
-  // coordinates: the normal form has the words as columns and keeps them
-  // apart; the real form lets each summand take its own automorphism.
+  // A + A' under one automorphism of the field. Both forms keep them apart.
   const Rows a = {{1, 0, 1, 1}, {0, 1, 1, 2}}, a2 = {{1, 0, 1, 1}, {0, 1, 1, 4}};
   set_field(16);
   const auto line = kodra_test::projective_line_class_keys({a, a2}, 16, false);
   EXPECT_NE(line[0], line[1]);
   const std::string sums = block(direct_sum(a, a), 16) + block(direct_sum(a, a2), 16);
-  run(sums, 0);
-  EXPECT_EQ(NONEQU, 2) << "normal form";
-  run(sums, 1);
-  EXPECT_EQ(NONEQU, 1) << "real form";
+  for (int real : {0, 1}) {
+    run(sums, real);
+    EXPECT_EQ(NONEQU, 2) << "form " << real;
+  }
 }
 
 struct EquivalenceLine {
@@ -536,15 +539,15 @@ TEST_F(CodeRun, BlocksOutsideTheFieldOrTooLargeAreSkipped) {
   out = run("? 1 3 11\n1,12,3,\n" + block(parse_rows("1011/0112"), 3) + block(parse_rows("1011/0112"), 3));
   EXPECT_NE(out.find("\n 3 from input file  equivalent to ->> 1 from output file"), std::string::npos) << out;
 
-  // The real form over GF(64) needs 126 columns per coordinate: from length
-  // 10403 on the matrix would pass MAXH - 1 columns.
+  // The real form over GF(64) needs 126 columns per coordinate and 6 F
+  // columns: from length 10403 on the matrix would pass MAXH - 1 columns.
   std::string wide = "? 1 10403 64\n";
   for (int j = 0; j < 10403; ++j) wide += "1,";
   wide += "\n";
   testing::internal::CaptureStdout();
   out = run(wide + block(parse_rows("11"), 2), 1);
   console = testing::internal::GetCapturedStdout();
-  EXPECT_NE(console.find(" Code 1 needs 1310778 columns in its incidence matrix (limit 1310719) and is skipped\n"),
+  EXPECT_NE(console.find(" Code 1 needs 1310784 columns in its incidence matrix (limit 1310719) and is skipped\n"),
             std::string::npos)
       << console.substr(0, 2000);
   EXPECT_EQ(NONEQU, 1);

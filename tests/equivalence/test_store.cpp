@@ -6,12 +6,15 @@
 // file and slot below is worked out by hand from the record layout and the
 // hash rule.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "equivalence/canon_int.h"
 #include "equivalence/store.h"
 #include "support/death_output.h"
+#include "support/hang_guard.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -475,13 +479,40 @@ TEST_F(StoreTest, StoreFileThatIsTheInputIsFoundBeforeTheReset) {
 
 TEST_F(StoreTest, FailedWriteEndsTheRunWithAMessageNamingTheFile) {
   open_store(1, 1);
+  // A record of about 500 bytes on a full disk: no file may pass 300 bytes
+  // (the death test's own capture of the message is a file too).
+  set_form(std::vector<std::string>(20, std::string(60, '1')));
+  EXPECT_EXIT(TO_STDERR({
+                limit_file_size(300);
+                store();
+              }),
+              ::testing::ExitedWithCode(1),
+              "^ Writing the file RES_DIR0/comp_file0 failed: File too large\n$");
+  // A FIFO in place of a store file is never opened (the open would block),
+  // and a link to a device or to another file never written through.
+  const hang_guard guard(60);
+  const struct {
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {[] { ASSERT_EQ(mkfifo("RES_DIR0/comp_file0", 0600), 0); }, "not a regular file"},
+      {[] { fs::create_symlink("/dev/full", "RES_DIR0/comp_file0"); }, "a link to another file"},
+      {[] {
+         std::ofstream("RES_DIR0/other") << "kept";
+         fs::create_hard_link("RES_DIR0/other", "RES_DIR0/comp_file0");
+       },
+       "a link to another file"},
+  };
+  for (const auto& c : cases) {
+    fs::remove("RES_DIR0/comp_file0");
+    c.make();
+    EXPECT_EXIT(TO_STDERR(form_store_reopen()), ::testing::ExitedWithCode(1),
+                std::string("cannot open store file RES_DIR0/comp_file0: ") + c.why);
+  }
+  std::ifstream other("RES_DIR0/other");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "kept");
   fs::remove("RES_DIR0/comp_file0");
-  fs::create_symlink("/dev/full", "RES_DIR0/comp_file0");
-  form_store_reopen();
-  set_form({"1"});
-  EXPECT_EXIT(TO_STDERR(store()), ::testing::ExitedWithCode(1),
-              "^ Writing the file RES_DIR0/comp_file0 failed: No space left on device\n$");
-  fs::remove("RES_DIR0/comp_file0");
+  fs::remove("RES_DIR0/other");
   form_store_reopen();
 }
 

@@ -1,5 +1,6 @@
 // The store's extra test in the geometry run: equal forms of coarse
-// geometry structures must also correspond by a linear map.
+// geometry structures must also correspond by a semilinear map (a linear map
+// and one field automorphism for every point).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/shared_state.h"
 #include "equivalence/store.h"
 #include "prepare/distw.h"
+#include "support/code_classes.h"
 #include "support/equivalent_codes.h"
 #include "support/scratch_dir.h"
 
@@ -75,6 +77,28 @@ TEST_F(StoreGeometry, EquivalentCodesAreFoundThroughTheLinearMapCheck) {
   EXPECT_EQ(mat.n, pgn);
   EXPECT_EQ(store_geometry(kodra_test::equivalent_copy(conic, 5, rng), 5), 0);
   EXPECT_EQ(NUMEQU, 2);
+}
+
+TEST_F(StoreGeometry, ConjugateCodesShareOneRecord) {
+  // An [11,3] code over GF(8) whose coarse structure has a trivial group, so
+  // it is kept; its images under a -> a^2 and a -> a^4 correspond to it only
+  // by maps that take that field automorphism.
+  const Rows G = {{3, 1, 5, 3, 2, 2, 5, 4, 3, 0, 7},
+                  {1, 5, 5, 1, 5, 6, 5, 4, 7, 6, 7},
+                  {3, 3, 2, 7, 4, 0, 5, 7, 0, 2, 2}};
+  EXPECT_EQ(store_geometry(G, 8), 1);
+  ASSERT_LT(mat.n, pgn);
+  std::mt19937 rng(31);
+  for (int e = 1; e <= 2; ++e) {
+    SCOPED_TRACE(e);
+    const Rows conjugate = kodra_test::frobenius_image(G, 8, e);
+    EXPECT_EQ(store_geometry(conjugate, 8), 0);
+    EXPECT_LT(mat.n, pgn);
+    EXPECT_EQ(stored_number, 1);
+    EXPECT_EQ(store_geometry(kodra_test::equivalent_copy(conjugate, 8, rng), 8), 0);
+    EXPECT_EQ(stored_number, 1);
+  }
+  EXPECT_EQ(NUMEQU, 1);
 }
 
 TEST_F(StoreGeometry, ExtraTestRejectsANonLinearCorrespondence) {

@@ -21,6 +21,7 @@
 #include "generation/tamsa.h"
 #include "support/gen_candidates.h"
 #include "support/gen_run.h"
+#include "support/death_output.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -260,6 +261,87 @@ TEST_F(candidate_test, input_invariants_only_in_class_mode) {
   class_mode = 0;
   test_candidate(1, 2, 1, 1, 1, file, 2, 1, 3);
   EXPECT_EQ(invt.addinp, 0);
+}
+
+class memory_bound : public ::testing::Test {
+ protected:
+  void SetUp() override { init_globals(); }
+};
+
+// At its start a run is refused only when the structure of its incidence
+// matrices passes the bound whatever words are selected: 2(q - 1) rows and
+// columns per point in the real form over a prime field, for the fewer of N
+// and the (q^K - 1)/(q - 1) points of PG(K - 1, q), and no rows at all over
+// GF(2). Binary [48,24] and GF(4) [24,12] runs start (their candidates could
+// select millions of words, but select far fewer), and so does the longest
+// run over the largest field; GF(61) [100000,2] candidates carry at most 62
+// points. GF(61) [100000,4] ones may carry 100000 of the 230764 points:
+// 12000000 x 12000000, held by its ones, but past the bound by the search's
+// memory for its rows and columns alone.
+TEST_F(memory_bound, start_refuses_only_a_structure_past_the_bound) {
+  const struct {
+    int q, N, K;
+    bool starts;
+  } cases[] = {{2, 48, 24, true},      {4, 24, 12, true},        {64, 319, 119, true},
+               {61, 100000, 2, true},  {61, 100000, 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.q) + " [" + std::to_string(c.N) + "," + std::to_string(c.K) + "]");
+    gen_code.q = c.q, gen_code.N = c.N, gen_code.K = c.K;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(candidates_fit_memory(), c.starts);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.starts) {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    const std::string head = "\n A candidate [100000,4] over GF(61) with 100000 points needs ";
+    ASSERT_EQ(out.find(head), 0u) << out;
+    EXPECT_GT(std::stoull(out.substr(head.size())), uint64_t{4096});
+    EXPECT_NE(out.find(" MiB for the structure of its incidence matrix (12000000 x 12000000) before any "
+                       "codeword, more than the 4096 MiB allowed; the run is refused\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// A candidate past the bound cannot be skipped: the run ends with status 1
+// and the message, never returning to write a trailer. Made-up word counts:
+// 2^24 - 1 binary words of length 48 (one row each, the real form), and two
+// million GF(7) words of length 20 (6 rows each after the 2 * 6 * 20
+// structure rows, 240 columns). A candidate within the bound goes on
+// silently.
+using memory_bound_death_test = memory_bound;
+
+TEST_F(memory_bound_death_test, candidate_past_the_bound_ends_the_run) {
+  const struct {
+    int q, n, k;
+    int64_t words;
+    const char* message;
+  } cases[] = {
+      {2, 48, 24, 16777215,
+       "Level 24: the candidate \\[48,24\\] over GF\\(2\\) selects 16777215 codewords, and its incidence "
+       "matrix of 16777215 x 48 would need [0-9]+ MiB, more than the 4096 MiB allowed; the run ends "
+       "incomplete"},
+      {7, 20, 10, 2000000,
+       "Level 10: the candidate \\[20,10\\] over GF\\(7\\) selects 2000000 codewords, and its incidence "
+       "matrix of 12000240 x 240 would need [0-9]+ MiB, more than the 4096 MiB allowed; the run ends "
+       "incomplete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    gen_code.q = c.q, gen_code.n = c.n, gen_code.k = c.k;
+    const incidence_estimate past = estimate_incidence(c.q, c.n, c.words, c.words * c.k, 1);
+    EXPECT_EXIT(
+        {
+          TO_STDERR(candidate_memory_fits_or_end(c.k, past));
+          std::printf(" Constructed codes: 0\n");
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), c.message);
+    testing::internal::CaptureStdout();
+    candidate_memory_fits_or_end(c.k, estimate_incidence(c.q, c.n, 1000, 1000 * c.k, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // checks, and the rows written from column counts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "generation/tamsa.h"
@@ -59,17 +61,27 @@ TEST_F(candidate_row_test, blocks_follow_the_parent_cells_and_unfilled_positions
   EXPECT_EQ(placed, 5);
 }
 
-TEST_F(candidate_row_test, totals_checks_pass_on_a_consistent_split) {
+using candidate_row_death_test = candidate_row_test;
+
+// A check that returns lets the run go on (status 0 here); one that fails
+// ends it with status 1.
+TEST_F(candidate_row_death_test, totals_checks_accept_the_totals_of_a_split_and_no_others) {
   sibling_counts[0][0] = 1, sibling_counts[0][1] = 2;
   split_counts[0][0][0] = 1, split_counts[0][1][0] = 1, split_counts[0][1][1] = 1;
-  check_table_totals(0, 2);
-  check_put_total(1, 2, 1, 0, 3);
-  check_put_total(0, 2, 1, 0, 2);
-  check_put_total(1, 2, 0, 0, 1);
-  SUCCEED();
+  EXPECT_EXIT((check_table_totals(0, 2), std::exit(0)), testing::ExitedWithCode(0), "");
+  // The running totals of type 0 over the value v and the positions 0..j.
+  struct put_total {
+    int j, v, total;
+  };
+  for (const put_total& c : {put_total{0, 0, 1}, put_total{1, 0, 1}, put_total{0, 1, 2},
+                             put_total{1, 1, 3}}) {
+    SCOPED_TRACE("j " + std::to_string(c.j) + ", v " + std::to_string(c.v));
+    EXPECT_EXIT((check_put_total(c.j, 2, c.v, 0, c.total), std::exit(0)),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(check_put_total(c.j, 2, c.v, 0, c.total + 1), testing::ExitedWithCode(1),
+                "PUTN1!=putnh");
+  }
 }
-
-using candidate_row_death_test = candidate_row_test;
 
 TEST_F(candidate_row_death_test, inconsistent_splits_end_the_run) {
   gen_code.N = 5, gen_code.K = 2;

@@ -186,11 +186,14 @@ TEST(generation_counts, binary_self_dual_codes_from_the_literature) {
 // points with their multiplicities (the code's group when no point
 // repeats); codes with repeated points that are not neighbours in the
 // column order show whether the points, not runs of columns, are the
-// classes.
+// classes. The projective [5,3] codes over GF(4) hold direct sums (rows
+// 11100, 12010, 00001: 216 maps, one automorphism of the field for both
+// summands).
 TEST(generation_counts, group_orders_are_those_of_the_point_multisets) {
   const count_case cases[] = {{3, 7, 3, 3, 2}, {3, 8, 3, 4, 0}, {4, 7, 3, 4, 2},
                               {4, 6, 3, 3, 0}, {2, 9, 3, 4, 2}, {5, 6, 3, 3, 2},
-                              {3, 7, 4, 3, 2}, {2, 10, 4, 4, 2}};
+                              {3, 7, 4, 3, 2}, {2, 10, 4, 4, 2}, {4, 5, 3, 1, 3},
+                              {4, 7, 4, 2, 3}};
   for (const count_case& c : cases) {
     SCOPED_TRACE(describe(c));
     const gen_result r = generate(c);

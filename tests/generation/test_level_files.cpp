@@ -6,14 +6,18 @@
 // recursion that writes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "equivalence/store.h"
 #include "generation/tamsa.h"
+#include "support/death_output.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -83,7 +87,7 @@ std::string expected_seed(int N, int K, int d, int q, const std::vector<int>& al
 
 TEST_F(level_files_test, ternary_seed_has_the_serials_and_bodies_of_the_worked_case) {
   prepare(8, 3, 3, 3, {3, 4, 5, 6});  // N - K = 5
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   const std::string sol = read_file("RES_DIR/sol.1");
   // w = 3: accepted 3 2 0 with serial 1, then 3 1 1 and 3 0 2; w = 4 starts at 4.
   const std::string head =
@@ -99,7 +103,7 @@ TEST_F(level_files_test, ternary_seed_has_the_serials_and_bodies_of_the_worked_c
 
 TEST_F(level_files_test, quaternary_seed_follows_the_stated_composition_order) {
   prepare(9, 2, 2, 4, {2, 3, 5, 8});  // N - K = 7: weights 2..8 fit
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), expected_seed(9, 2, 2, 4, {2, 3, 5, 8}));
 }
 
@@ -109,7 +113,7 @@ TEST_F(level_files_test, larger_fields_write_every_composition_once) {
     level_counts = {};
     gen_settings = gen_settings_record{};
     prepare(6, 2, 5, q, {5});  // one weight: ones = 4, zeros = 0
-    ASSERT_TRUE(seed_level1());
+    seed_level1();
     std::FILE* f = std::fopen("RES_DIR/sol.1", "r");
     ASSERT_NE(f, nullptr);
     std::set<std::vector<int>> seen;
@@ -141,7 +145,7 @@ TEST_F(level_files_test, larger_fields_write_every_composition_once) {
 TEST_F(level_files_test, binary_seed_and_the_run_fields) {
   prepare(7, 4, 3, 2, {3, 4, 5, 6, 7});
   gen_code[2][5] = 9;
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), " \n? 2 1  1  1\n 1 2  \n? 2 1  2  1\n 0 3 ");
   EXPECT_EQ(gen_code.n, 4);
   for (int i = 0; i <= 4; ++i)
@@ -153,7 +157,7 @@ TEST_F(level_files_test, binary_seed_and_the_run_fields) {
 
 TEST_F(level_files_test, no_allowed_weight_gives_empty_level_files) {
   prepare(7, 4, 3, 3, {1, 2, 5});
-  ASSERT_TRUE(seed_level1());
+  seed_level1();
   EXPECT_EQ(read_file("RES_DIR/sol.1"), "");
   EXPECT_TRUE(std::filesystem::exists("RES_DIR/real_sol.1"));
 }
@@ -298,13 +302,126 @@ TEST_F(level_files_test, copy_is_byte_for_byte) {
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7) % 251);
   write_file("RES_DIR/sol.5", bytes);
-  ASSERT_TRUE(copy_level_file("RES_DIR/sol.5", "RES_DIR/real_sol.5"));
+  copy_level_file("RES_DIR/sol.5", "RES_DIR/real_sol.5");
   EXPECT_EQ(read_file("RES_DIR/real_sol.5"), bytes);
-  EXPECT_FALSE(copy_level_file("RES_DIR/missing", "RES_DIR/x"));
   EXPECT_EQ(level_file_name("real_sol", 12), "RES_DIR/real_sol.12");
 }
 
+// Every composition of m into p non-negative parts.
+void compositions(int m, int p, std::vector<int>& prefix, std::vector<std::vector<int>>& out) {
+  if (static_cast<int>(prefix.size()) == p - 1) {
+    prefix.push_back(m);
+    out.push_back(prefix);
+    prefix.pop_back();
+    return;
+  }
+  for (int s = 0; s <= m; ++s) {
+    prefix.push_back(s);
+    compositions(m - s, p, prefix, out);
+    prefix.pop_back();
+  }
+}
+
+// The level-1 records of a run and the length of their texts, from the
+// record formats and every composition of each allowed weight's ones (the
+// serials are 1..records whatever the order, so the order does not matter).
+std::pair<uint64_t, uint64_t> listed_level1(int N, int K, int d, int q, const std::vector<int>& allowed) {
+  uint64_t records = 0, bytes = 0;
+  for (int w : allowed) {
+    if (w < std::max(d, 1) || w > N - K + 1) continue;
+    const int ones = w - 1, zeros = N - K - ones;
+    bytes += accepted(q, static_cast<int>(++records), zeros, ones).size();
+    if (q == 2) continue;
+    std::vector<int> prefix;
+    std::vector<std::vector<int>> all;
+    compositions(ones, q - 1, prefix, all);
+    for (const auto& c : all) {
+      if (c[0] == ones) continue;  // the accepted row
+      bytes += pattern(q, static_cast<int>(++records), zeros, c).size();
+    }
+  }
+  return {records, bytes};
+}
+
+TEST_F(level_files_test, first_level_size_is_counted_exactly) {
+  struct sizes {
+    int N, K, d, q;
+    std::vector<int> allowed;
+    bool seed;  // also seed the run and compare the file
+  };
+  std::vector<int> all_weights;
+  for (int w = 1; w <= 319; ++w) all_weights.push_back(w);
+  const sizes cases[] = {
+      {8, 3, 3, 3, {3, 4, 5, 6}, true},
+      {45, 3, 1, 3, all_weights, true},    // counts of two digits, serials of three
+      {20, 4, 2, 5, all_weights, true},    // 4844 records
+      {12, 2, 1, 8, {1, 3, 5, 7, 9, 11}, false},
+      {9, 3, 4, 16, {4, 5, 6, 7}, false},  // 54128 records, serials of five digits
+      {300, 2, 1, 2, all_weights, false},
+      {7, 4, 3, 3, {1, 2, 5}, false},      // no weight fits
+  };
+  for (const sizes& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + " " + std::to_string(c.K) + " " + std::to_string(c.q));
+    gen_settings = gen_settings_record{};
+    level_counts = {};
+    prepare(c.N, c.K, c.d, c.q, c.allowed);
+    const auto [records, bytes] = listed_level1(c.N, c.K, c.d, c.q, c.allowed);
+    const level1_size z = level1_file_size();
+    EXPECT_EQ(z.records, records);
+    EXPECT_EQ(z.bytes, bytes);
+    EXPECT_TRUE(level1_fits());
+    if (!c.seed) continue;
+    seed_level1();
+    EXPECT_EQ(static_cast<uint64_t>(seed_serial), records);
+    EXPECT_EQ(std::filesystem::file_size("RES_DIR/sol.1"), bytes);
+  }
+}
+
+// [10,3,>=4] over GF(64): sum over w = 4..8 of C(w + 61, 62) records; the
+// first rows of length 318 over GF(64) have C(380, 62) compositions, past
+// 64 bits. Both are refused before sol.1 exists.
+TEST_F(level_files_test, first_level_past_the_bound_is_refused_with_its_count) {
+  prepare(10, 3, 4, 64, {4, 5, 6, 7, 8, 9, 10});
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(level1_fits());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("\n The first level of this run has 1198772640 records: RES_DIR/sol.1 would take "), 0u)
+      << out;
+  EXPECT_NE(out.find(" MiB, more than the 1024 MiB allowed; the run is refused\n"), std::string::npos) << out;
+  gen_settings = gen_settings_record{};
+  std::vector<int> every;
+  for (int w = 1; w <= 319; ++w) every.push_back(w);
+  prepare(319, 1, 1, 64, every);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(level1_fits());
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" has at least 18446744073709551615 records: RES_DIR/sol.1 would take at least "),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists("RES_DIR/sol.1"));
+}
+
 using level_files_death_test = level_files_test;
+
+// A run whose level file cannot be read or copied is incomplete: it ends,
+// naming the file, and the copy is never left looking whole.
+TEST_F(level_files_death_test, a_copy_that_fails_ends_the_run_naming_the_file) {
+  write_file("RES_DIR/sol.5", "? 2 1  1  1\n 3 1 ");
+  std::filesystem::create_directory("RES_DIR/real_sol.5");
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"RES_DIR/missing", "RES_DIR/x", "Reading the file RES_DIR/missing failed"},
+      {"RES_DIR/sol.5", "RES_DIR/real_sol.5",
+       "Writing the file RES_DIR/real_sol.5 failed: not a regular file"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(TO_STDERR(copy_level_file(c.from, c.to)), testing::ExitedWithCode(1), c.message)
+        << c.from;
+  EXPECT_FALSE(file_exists("RES_DIR/x"));
+}
 
 TEST_F(level_files_death_test, record_shapes_past_the_tables_end_the_run) {
   int32_t cols = 0, rows = 0, serial = 0, flag = 0;

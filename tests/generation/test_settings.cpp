@@ -4,11 +4,17 @@
 // Every expected file text is written out by hand from the line formats.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "distance/mindist.h"
 #include "generation/tamsa.h"
+#include "support/death_output.h"
+#include "support/hang_guard.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
@@ -113,67 +119,176 @@ TEST_F(settings_test, menu_form_is_byte_exact_and_reads_back_identically) {
   expect_same(back, expected);
 }
 
-TEST_F(settings_test, short_file_reads_missing_lines_as_zero) {
-  write_file("settings",
-             "10  N\n2  K\n3  D\n2  Q\n1  W div\n0  ORT\n0  DD\n0  LEVof PARALEL\n0  BF\n"
-             "0  LevBF\n1 WEIGHT1\n1 WEIGHT2\n1\n1\n1\n");
-  gen_settings_record s;
-  read_settings(s);
-  EXPECT_EQ(s.N, 10);
-  for (int w = 1; w <= 5; ++w) EXPECT_EQ(s.WEIGHT[w], 1) << w;
-  for (int w = 6; w <= 10; ++w) EXPECT_EQ(s.WEIGHT[w], 0) << w;
-  EXPECT_EQ(s.PROPORTIONAL[2], 0);
-  EXPECT_EQ(s.PROPORTIONAL[3], 320);
+// A settings file of the labelled form: the ten header values in file order
+// (N, K, D, Q, W div, ORT, DD, LEVof PARALEL, BF, LevBF), then the lines
+// given (weights, then limits).
+std::string settings_text(const std::vector<long long>& header, const std::string& rest) {
+  const char* labels[] = {"N", "K", "D", "Q", "W div", "ORT", "DD", "LEVof PARALEL", "BF", "LevBF"};
+  std::string text;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    text += std::to_string(header[i]) + "  " + labels[i] + "\n";
+  return text + rest;
 }
 
-TEST_F(settings_test, corrupt_files_fall_back_to_the_defaults_with_a_message) {
-  struct bad_case {
-    const char* what;
-    const char* header;  // lines N, K, D, Q, W div
+// Weight lines 1..8, then the limits 2..3.
+std::string tail(const std::string& weights = "0\n1\n1\n1\n1\n1\n1\n1\n",
+                 const std::string& limits = "320\n320\n") {
+  return weights + limits;
+}
+
+// Every value out of its range refuses the whole file: the defaults are used,
+// the file is kept as settings.bad (an earlier one is never overwritten) and a
+// new file of the defaults takes its place.
+TEST_F(settings_test, a_file_with_a_value_out_of_range_is_kept_aside_and_the_defaults_used) {
+  const std::vector<long long> good = {8, 3, 2, 5, 1, 0, 0, 0, 0, 0};
+  auto with = [&](std::size_t field, long long value) {
+    std::vector<long long> h = good;
+    h[field] = value;
+    return settings_text(h, tail());
   };
-  const bad_case cases[] = {
-      {"N past 319", "500  N\n3  K\n2  D\n2  Q\n1  W div\n"},
-      {"Q not a field", "8  N\n3  K\n2  D\n6  Q\n1  W div\n"},
-      {"K above N", "4  N\n6  K\n2  D\n2  Q\n1  W div\n"},
-      {"K past 119", "300  N\n120  K\n2  D\n2  Q\n1  W div\n"},
-      {"D above N", "8  N\n3  K\n9  D\n2  Q\n1  W div\n"},
-      {"D zero", "8  N\n3  K\n0  D\n2  Q\n1  W div\n"},
-      {"Q zero", "8  N\n3  K\n2  D\n0  Q\n1  W div\n"},
-      {"W div zero", "8  N\n3  K\n2  D\n2  Q\n0  W div\n"},
+  const std::string weights = "0\n1\n1\n1\n1\n1\n1\n1\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"N past 319", with(0, 500)},
+      {"Q not a field", with(3, 6)},
+      {"K above N", settings_text({4, 6, 2, 2, 1, 0, 0, 0, 0, 0}, tail())},
+      {"K past 119", settings_text({300, 120, 2, 2, 1, 0, 0, 0, 0, 0}, ones_lines(600))},
+      {"D above N", with(2, 9)},
+      {"D zero", with(2, 0)},
+      {"Q zero", with(3, 0)},
+      {"W div zero", with(4, 0)},
+      {"W div above N", with(4, 9)},
+      {"W div 2147483647", with(4, 2147483647)},
+      {"ORT 2", with(5, 2)},
+      {"DD -1", with(6, -1)},
+      {"DD 320", with(6, 320)},
+      {"DD 2147483647", with(6, 2147483647)},
+      {"LEVof PARALEL 120", with(7, 120)},
+      {"LEVof PARALEL -2147483648", with(7, -2147483648LL)},
+      {"BF 2", with(8, 2)},
+      {"LevBF above K", with(9, 4)},
+      {"LevBF -1", with(9, -1)},
+      {"a weight flag 2", settings_text(good, tail("0\n1\n2\n1\n1\n1\n1\n1\n"))},
+      {"a weight flag -1", settings_text(good, tail("0\n1\n1\n1\n-1\n1\n1\n1\n"))},
+      {"a limit 0", settings_text(good, tail(weights, "0\n320\n"))},
+      {"a limit -5", settings_text(good, tail(weights, "320\n-5\n"))},
+      {"a limit 321", settings_text(good, tail(weights, "321\n320\n"))},
+      // Missing lines read as 0, which no limit may be.
+      {"a short file", settings_text({10, 2, 3, 2, 1, 0, 0, 0, 0, 0}, "1\n1\n1\n1\n1\n")},
       {"not numbers", "N\nK\nD\nQ\nW div\n"},
   };
-  for (const bad_case& c : cases) {
+  int rejected = 0;
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = std::string(c.header) +
-                             "0  ORT\n0  DD\n0  LEVof PARALEL\n0  BF\n0  LevBF\n" + ones_lines(600);
-    write_file("settings", file);
+    write_file("settings", c.text);
     gen_settings_record s;
     testing::internal::CaptureStdout();
     read_settings(s);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("the defaults are used"), std::string::npos) << out;
+    const std::string kept =
+        rejected == 0 ? "settings.bad" : "settings.bad" + std::to_string(rejected);
+    EXPECT_NE(out.find("values out of range"), std::string::npos) << out;
+    EXPECT_NE(out.find("the defaults are used\n The file settings is kept as " + kept + "\n"),
+              std::string::npos)
+        << out;
     expect_same(s, labelled_defaults());
-    EXPECT_EQ(read_file("settings"), file);  // the file is left as it was
+    EXPECT_EQ(read_file(kept), c.text);
+    EXPECT_EQ(read_file("settings"), kDefaultsFile);
+    ++rejected;
   }
-  gen_settings_record dd;
-  write_file("settings", "8  N\n3  K\n2  D\n2  Q\n1  W div\n0  ORT\n-1  DD\n");
-  dd.DD = 3;
+  // The values at the ends of their ranges are accepted.
+  const std::string edges = settings_text({8, 3, 1, 5, 8, 1, 319, 119, 1, 3},
+                                          tail("1\n0\n1\n0\n1\n0\n1\n0\n", "1\n320\n"));
+  write_file("settings", edges);
+  gen_settings_record s;
   testing::internal::CaptureStdout();
-  read_settings(dd);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("defaults"), std::string::npos);
-  EXPECT_EQ(dd.DD, 3);  // a negative dual distance is refused too
-  EXPECT_EQ(dd.Q, 5);
+  read_settings(s);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(s.W_div, 8);
+  EXPECT_EQ(s.DD, 319);
+  EXPECT_EQ(s.LEVof_PARALEL, 119);
+  EXPECT_EQ(s.LevBF, 3);
+  EXPECT_EQ(s.PROPORTIONAL[2], 1);
+  EXPECT_EQ(read_file("settings"), edges);
 }
 
-TEST_F(settings_test, unwritable_file_reports_and_keeps_the_values) {
-  std::filesystem::create_directory("settings");
-  gen_settings.N = 3, gen_settings.K = 2;
-  testing::internal::CaptureStderr();
+// Whatever stands under the name and is no settings file is moved aside
+// before anything is written, never opened in a way that could block and
+// never written through: a folder, a FIFO, a link to another file or to no
+// file, a file whose values were changed out of range since it was read. A
+// link to a settings file is written through.
+TEST_F(settings_test, what_is_no_settings_file_is_never_written) {
+  const hang_guard guard(60);
+  write_file("EXAM", "? 1 3 2\n011\n");
+  write_file("other_settings", kDefaultsFile);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("settings"); }},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("settings", 0600), 0); }},
+      {"a link to a matrix file", [] { std::filesystem::create_symlink("EXAM", "settings"); }},
+      {"a link to no file", [] { std::filesystem::create_symlink("gone/x", "settings"); }},
+      {"values changed out of range", [] { write_file("settings", "0  N\n"); }},
+  };
+  gen_settings.N = 3, gen_settings.K = 2, gen_settings.D = 2, gen_settings.Q = 2;
+  gen_settings.W_div = 1, gen_settings.PROPORTIONAL.fill(320);
+  const std::string written =
+      "3  N\n2  K\n2  D\n2  Q\n1  W div\n0  ORT\n0  DD\n0  LEVof PARALEL\n0  BF\n0  LevBF\n"
+      "0   WEIGHT1\n0   WEIGHT2\n0   WEIGHT3\n320    PROPORTIONAL2\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("settings");
+    std::filesystem::remove_all("settings.bad");
+    c.make();
+    testing::internal::CaptureStdout();
+    write_settings();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" The file settings is not a settings file\n"
+                       " The file settings is kept as settings.bad\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_file("settings"), written);
+    EXPECT_FALSE(std::filesystem::is_symlink("settings"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("settings.bad")));
+  }
+  EXPECT_EQ(read_file("EXAM"), "? 1 3 2\n011\n");
+  EXPECT_FALSE(std::filesystem::exists("gone"));
+
+  // Read at the menu's entry, a FIFO gives the defaults the same way.
+  std::filesystem::remove_all("settings");
+  std::filesystem::remove_all("settings.bad");
+  ASSERT_EQ(mkfifo("settings", 0600), 0);
+  gen_settings_record s;
+  testing::internal::CaptureStdout();
+  read_settings(s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" The file settings is not a regular readable file; the defaults are used\n"
+                     " The file settings is kept as settings.bad\n"),
+            std::string::npos)
+      << out;
+  expect_same(s, labelled_defaults());
+  EXPECT_EQ(read_file("settings"), kDefaultsFile);
+
+  // A link to a settings file: the file it names is written, the link stays.
+  std::filesystem::remove("settings");
+  std::filesystem::create_symlink("other_settings", "settings");
   write_settings();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("Error while opening settings file.\n: ", 0), 0u) << err;
-  EXPECT_EQ(gen_settings.N, 3);
-  EXPECT_TRUE(std::filesystem::is_directory("settings"));
+  EXPECT_TRUE(std::filesystem::is_symlink("settings"));
+  EXPECT_EQ(read_file("other_settings"), written);
+}
+
+// A full disk while the file is written ends the program naming the file.
+TEST_F(settings_test, a_failed_write_ends_the_program) {
+  gen_settings.N = 300, gen_settings.K = 100, gen_settings.D = 2, gen_settings.Q = 2;
+  gen_settings.W_div = 1, gen_settings.PROPORTIONAL.fill(320);
+  EXPECT_EXIT(TO_STDERR({
+                limit_file_size(200);
+                write_settings();
+              }),
+              ::testing::ExitedWithCode(1), "^\n?.*Writing the file settings failed");
 }
 
 TEST_F(settings_test, reset_clears_for_new_input) {

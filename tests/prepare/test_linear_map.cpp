@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "canon/canon.h"
@@ -16,6 +17,7 @@
 #include "core/shared_state.h"
 #include "linalg/rank.h"
 #include "prepare/word_sources.h"
+#include "support/code_classes.h"
 #include "support/code_families.h"
 #include "support/gf_linear.h"
 #include "prepare/linear_map.h"
@@ -90,19 +92,27 @@ Vec random_weight_two(int k, int q, std::mt19937& rng) {
   return normalise(v);
 }
 
-// e_1..e_k, then the given points, then everything their images under A
-// reach: a point set that A maps onto itself.
-std::vector<Vec> closed_under(const Mat& A, int k, std::vector<Vec> extra) {
+// e_1..e_k, the given points, and everything their images under `map` reach.
+std::vector<Vec> closed_under_map(int k, std::vector<Vec> extra, const auto& map) {
   std::vector<Vec> pts;
   for (int c = 0; c < k; ++c) pts.push_back(unit(k, c));
   for (auto& x : extra)
     if (!index_of(pts, x)) pts.push_back(x);
   for (std::size_t i = 0; i < pts.size(); ++i) {
-    const Vec y = normalise(mat_vec(A, pts[i]));
+    const Vec y = normalise(map(pts[i]));
     if (!index_of(pts, y)) pts.push_back(y);
   }
   return pts;
 }
+
+// e_1..e_k, then the given points, then everything their images under A
+// reach: a point set that A maps onto itself.
+std::vector<Vec> closed_under(const Mat& A, int k, std::vector<Vec> extra) {
+  return closed_under_map(k, std::move(extra), [&](const Vec& x) { return mat_vec(A, x); });
+}
+
+// x -> x^(p^e) on every entry, p the characteristic of GF(q).
+Vec conjugated(const Vec& x, int q, int e) { return kodra_test::frobenius_image({x}, q, e)[0]; }
 
 Perm induced(const std::vector<Vec>& pts, const auto& map) {
   Perm perm(pts.size() + 1, 0);
@@ -142,16 +152,28 @@ int verify(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
   return verify_generator_linear(k, q, 1);
 }
 
-// Some A in GL(k, q) induces perm: every point maps onto a multiple of its
-// image (the points span, so such an A is invertible).
-bool linear_by_search(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
+// verify_stored_linear on the correspondence that sends point v to point
+// perm[v]; the correspondence itself is left as it was.
+int verify_stored(const std::vector<Vec>& pts, const Perm& perm, int k, int q) {
+  load_points(pts, k, q);
+  stored_point_image.assign(pts.size() + 1, 0);
+  for (std::size_t v = 1; v <= pts.size(); ++v) stored_point_image[v] = invt.pointnum[perm[v]];
+  const std::vector<int32_t> before = stored_point_image;
+  const int verdict = verify_stored_linear(k, q);
+  EXPECT_EQ(stored_point_image, before);
+  return verdict;
+}
+
+// Some A in GL(k, q) sends every sources[v] onto a multiple of pts[perm[v+1]-1].
+bool induced_by_some_matrix(const std::vector<Vec>& sources, const std::vector<Vec>& pts,
+                            const Perm& perm, int k, int q) {
   const int cells = k * k;
   Vec A(static_cast<std::size_t>(cells), 0);  // row-major; counts through all q^(k k) matrices
   Vec y(static_cast<std::size_t>(k));
   for (;;) {
     bool ok = true;
     for (std::size_t v = 0; v < pts.size() && ok; ++v) {
-      const Vec& x = pts[v];
+      const Vec& x = sources[v];
       int lead = 0;  // first non-zero entry of A x
       for (int r = 0; r < k; ++r) {
         int sum = 0;
@@ -171,6 +193,19 @@ bool linear_by_search(const std::vector<Vec>& pts, const Perm& perm, int k, int 
     while (i < cells && ++A[static_cast<std::size_t>(i)] == q) A[static_cast<std::size_t>(i++)] = 0;
     if (i == cells) return false;
   }
+}
+
+// Some A in GL(k, q) induces perm: every point maps onto a multiple of its
+// image (the points span, so such an A is invertible). With `automorphisms`
+// m: x -> A x^(p^e) for some e < m does (a semilinear map).
+bool linear_by_search(const std::vector<Vec>& pts, const Perm& perm, int k, int q,
+                      int automorphisms = 1) {
+  for (int e = 0; e < automorphisms; ++e) {
+    std::vector<Vec> sources;
+    for (const Vec& x : pts) sources.push_back(conjugated(x, q, e));
+    if (induced_by_some_matrix(sources, pts, perm, k, q)) return true;
+  }
+  return false;
 }
 
 Perm identity(std::size_t d) {
@@ -327,8 +362,67 @@ TEST_F(LinearMap, FrobeniusFails) {
       ASSERT_NE(sigma, identity(pts.size()));
       EXPECT_EQ(verify(pts, sigma, k, q), 0);
       EXPECT_EQ(verify(pts, identity(pts.size()), k, q), 1);
+      // A stored form may correspond by one field automorphism.
+      EXPECT_EQ(verify_stored(pts, sigma, k, q), 1);
     }
   }
+}
+
+// A correspondence with a stored form that a semilinear map x -> A x^(p^e)
+// induces passes on every extension field. Monomial A keep the point sets
+// small where the space is large.
+TEST_F(LinearMap, StoredCorrespondenceTakesOneFieldAutomorphism) {
+  std::mt19937 rng(23);
+  for (int q : {4, 8, 9, 16, 25, 27, 32, 49, 64})
+    for (int k = 2; k <= 4; ++k) {
+      SCOPED_TRACE(testing::Message() << "k=" << k << " q=" << q);
+      ASSERT_TRUE(set_field(q));
+      const int m = kodra_test::field_degree(q);
+      for (int trial = 0; trial < 2; ++trial) {
+        const Mat A = k == 2 || (k == 3 && q <= 16) ? kodra_test::random_invertible(k, q, rng)
+                                                    : random_monomial(k, q, rng);
+        const int e = 1 + static_cast<int>(rng() % static_cast<unsigned>(m - 1));
+        auto map = [&](const Vec& x) { return mat_vec(A, conjugated(x, q, e)); };
+        const auto pts = closed_under_map(k, {random_point(k, q, rng), random_point(k, q, rng)}, map);
+        EXPECT_EQ(verify_stored(pts, induced(pts, map), k, q), 1);
+      }
+    }
+}
+
+// The stored-form verdict against every pair of a matrix of GL(k, q) and a
+// field automorphism: permutations a semilinear map induces, the same
+// followed by a swap of two points, and random ones.
+TEST_F(LinearMap, StoredVerdictAgreesWithSearchOverAllSemilinearMaps) {
+  const std::vector<std::pair<int, int>> spaces = {{2, 4}, {3, 4}, {2, 8}, {2, 9}, {2, 16}};
+  std::mt19937 rng(29);
+  int semilinear_only = 0, neither = 0;
+  for (const auto& [k, q] : spaces) {
+    SCOPED_TRACE(testing::Message() << "k=" << k << " q=" << q);
+    ASSERT_TRUE(set_field(q));
+    const int m = kodra_test::field_degree(q);
+    for (int trial = 0; trial < 3; ++trial) {
+      const Mat A = kodra_test::random_invertible(k, q, rng);
+      const int e = 1 + static_cast<int>(rng() % static_cast<unsigned>(m - 1));
+      auto map = [&](const Vec& x) { return mat_vec(A, conjugated(x, q, e)); };
+      const auto pts = closed_under_map(k, {random_point(k, q, rng)}, map);
+      const std::size_t d = pts.size();
+      std::vector<Perm> perms = {induced(pts, map)};
+      Perm swapped = perms[0];
+      std::swap(swapped[1 + rng() % d], swapped[1 + rng() % d]);
+      perms.push_back(swapped);
+      Perm shuffled = identity(d);
+      std::shuffle(shuffled.begin() + 1, shuffled.end(), rng);
+      perms.push_back(shuffled);
+      for (const Perm& perm : perms) {
+        const bool expected = linear_by_search(pts, perm, k, q, m);
+        EXPECT_EQ(verify_stored(pts, perm, k, q), expected ? 1 : 0);
+        if (!expected) ++neither;
+        else if (!linear_by_search(pts, perm, k, q)) ++semilinear_only;
+      }
+    }
+  }
+  EXPECT_GT(semilinear_only, 0);
+  EXPECT_GT(neither, 0);
 }
 
 // Both verdicts against every matrix of GL(k, q): permutations induced by a

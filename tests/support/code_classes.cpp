@@ -1,6 +1,8 @@
 #include "support/code_classes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <map>
@@ -44,9 +46,9 @@ int characteristic(int q) {
   return q;
 }
 
-// dreadnaut text of the code graph (see the header), ended by the canonical
-// labelling command and a separator line.
-std::string code_graph_text(const Rows& G, int q) {
+// dreadnaut text of the code graph (see the header), ended by `commands`
+// and a separator line.
+std::string code_graph_text(const Rows& G, int q, const std::string& commands) {
   const Rows words = nonzero_codewords(G, q);
   const int W = static_cast<int>(words.size());
   const int n = G.empty() ? 0 : static_cast<int>(G[0].size());
@@ -83,7 +85,7 @@ std::string code_graph_text(const Rows& G, int q) {
   text << "f=[";
   if (W > 0) text << "0:" << W - 1 << " | ";
   text << pairs << ":" << coords - 1 << " | " << coords << ":" << total - 1 << "]\n";
-  text << "-a -m +c x b\n\"=====\\n\"\n";
+  text << commands << "\n\"=====\\n\"\n";
   return text.str();
 }
 
@@ -118,6 +120,13 @@ Rows frobenius_image(const Rows& G, int q, int i) {
         x = y;
       }
   return H;
+}
+
+int field_degree(int q) {
+  const int p = characteristic(q);
+  int m = 0;
+  for (int x = q; x > 1; x /= p) ++m;
+  return m;
 }
 
 Rows random_monomial_image(const Rows& G, int q, int extra, std::mt19937& rng) {
@@ -181,9 +190,34 @@ bool indecomposable(const Rows& G, int q) {
 
 std::vector<std::string> monomial_class_keys(const std::vector<Rows>& codes, int q) {
   std::string input;
-  for (const Rows& G : codes) input += code_graph_text(G, q);
+  for (const Rows& G : codes) input += code_graph_text(G, q, "-a -m +c x b");
   input += "q\n";
   return canonical_graphs(dreadnaut_run(input), codes.size());
+}
+
+std::vector<std::string> monomial_group_orders(const std::vector<Rows>& codes, int q) {
+  std::string input;
+  for (const Rows& G : codes) input += code_graph_text(G, q, "-a +m -c x");
+  input += "q\n";
+  // The order is the product of the indices of dreadnaut's levels ("level
+  // L: ... index a" or "index a/b") of each chunk.
+  std::vector<std::string> orders;
+  std::istringstream lines(dreadnaut_run(input));
+  std::string line, order = "1";
+  bool seen = false;
+  while (std::getline(lines, line)) {
+    if (line == "=====") {
+      orders.push_back(seen ? order : "");
+      order = "1";
+      seen = false;
+    } else if (line.rfind("level ", 0) == 0 && line.find("index ") != std::string::npos) {
+      order = big_mul(order, std::strtoull(line.c_str() + line.find("index ") + 6, nullptr, 10));
+    } else if (line.find("grpsize=") != std::string::npos) {
+      seen = true;
+    }
+  }
+  orders.resize(codes.size());
+  return orders;
 }
 
 std::vector<std::string> semilinear_class_keys(const std::vector<Rows>& codes, int q) {
@@ -213,6 +247,38 @@ int point_code(int x, int y, int q) {
 
 int field_div(int a, int b) { return gf_mul[a][kodra::gf_inv[b]]; }
 int field_sub(int a, int b) { return gf_add[a][kodra::gf_neg[b]]; }
+
+// The columns of a code of rank 2 as points (x, y), read from two
+// independent rows of G (they generate the code: the first non-zero row and
+// the first one not a multiple of it); `zeros` gets the number of zero
+// columns.
+std::vector<std::pair<int, int>> line_points(const Rows& G, int q, int& zeros) {
+  std::vector<int> a;
+  for (const auto& row : G)
+    if (a.empty() && std::any_of(row.begin(), row.end(), [](int x) { return x != 0; })) a = row;
+  std::vector<int> b;
+  for (const auto& w : G) {
+    bool multiple = false;  // also the zero row (c = 0)
+    for (int c = 0; c < q && !multiple; ++c) {
+      bool all = true;
+      for (std::size_t j = 0; j < w.size() && all; ++j) all = w[j] == gf_mul[c][a[j]];
+      multiple = all;
+    }
+    if (!multiple) {
+      b = w;
+      break;
+    }
+  }
+  std::vector<std::pair<int, int>> points;
+  zeros = 0;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if (a[j] == 0 && b[j] == 0)
+      ++zeros;
+    else
+      points.push_back({a[j], b[j]});
+  }
+  return points;
+}
 
 // The least sorted list of point codes over every image of `points` under
 // PGL(2, q), after the field automorphisms x -> x^(p^i), i < m. PGL(2, q)
@@ -277,7 +343,63 @@ std::string least_image(const std::vector<std::pair<int, int>>& points, int q, i
   return key;
 }
 
+// The normal form of the image of the point (x, y) under the matrix
+// (m11 m12 / m21 m22), acting on columns.
+int map_point(const std::array<int, 4>& M, int x, int y, int q) {
+  return point_code(gf_add[gf_mul[M[0]][x]][gf_mul[M[1]][y]], gf_add[gf_mul[M[2]][x]][gf_mul[M[3]][y]], q);
+}
+
+// A matrix that sends (1:0), (0:1), (1:1) to the distinct points a, b, c
+// (point codes x * q + y), and its inverse up to a scalar (its adjugate).
+std::array<int, 4> frame_matrix(int a, int b, int c, int q) {
+  const int ax = a / q, ay = a % q, bx = b / q, by = b % q, cx = c / q, cy = c % q;
+  const int det = field_sub(gf_mul[ax][by], gf_mul[ay][bx]);
+  const int lambda = field_div(field_sub(gf_mul[cx][by], gf_mul[cy][bx]), det);
+  const int mu = field_div(field_sub(gf_mul[ax][cy], gf_mul[ay][cx]), det);
+  return {gf_mul[lambda][ax], gf_mul[mu][bx], gf_mul[lambda][ay], gf_mul[mu][by]};
+}
+
+std::array<int, 4> adjugate(const std::array<int, 4>& M) {
+  return {M[3], kodra::gf_neg[M[1]], kodra::gf_neg[M[2]], M[0]};
+}
+
+std::array<int, 4> product(const std::array<int, 4>& A, const std::array<int, 4>& B) {
+  auto dot = [](int a, int b, int c, int d) { return gf_add[gf_mul[a][b]][gf_mul[c][d]]; };
+  return {dot(A[0], B[0], A[1], B[2]), dot(A[0], B[1], A[1], B[3]), dot(A[2], B[0], A[3], B[2]),
+          dot(A[2], B[1], A[3], B[3])};
+}
+
 }  // namespace
+
+uint64_t projective_line_group_order(const Rows& G, int q) {
+  int zeros = 0;
+  std::map<int, int> points;  // point code -> multiplicity
+  uint64_t order = static_cast<uint64_t>(q - 1);
+  for (const auto& [x, y] : line_points(G, q, zeros))
+    order *= static_cast<uint64_t>(++points[point_code(x, y, q)]);
+  for (int z = 1; z <= zeros; ++z) order *= static_cast<uint64_t>(q - 1) * static_cast<uint64_t>(z);
+  std::vector<int> support;
+  for (const auto& [p, count] : points) support.push_back(p);
+  if (support.size() < 3) return 0;
+  // Every element of PGL(2, q) that keeps the multiset sends the first three
+  // points to three distinct points of the support, and is the only one to
+  // do so.
+  const std::array<int, 4> back = adjugate(frame_matrix(support[0], support[1], support[2], q));
+  uint64_t stabiliser = 0;
+  for (int x : support)
+    for (int y : support)
+      for (int z : support) {
+        if (x == y || y == z || x == z) continue;
+        const std::array<int, 4> g = product(frame_matrix(x, y, z, q), back);
+        bool kept = true;
+        for (const auto& [p, count] : points) {
+          const auto it = points.find(map_point(g, p / q, p % q, q));
+          kept = kept && it != points.end() && it->second == count;
+        }
+        stabiliser += kept ? 1 : 0;
+      }
+  return order * stabiliser;
+}
 
 std::vector<std::string> projective_line_class_keys(const std::vector<Rows>& codes, int q,
                                                     bool semilinear) {
@@ -286,35 +408,148 @@ std::vector<std::string> projective_line_class_keys(const std::vector<Rows>& cod
   if (semilinear)
     for (int t = p; t < q; t *= p) ++m;
   std::vector<std::string> keys;
-  for (const Rows& G0 : codes) {
-    const Rows words = nonzero_codewords(G0, q);
-    // Any two independent codewords generate the code: the first word and
-    // the first one not a multiple of it.
-    const std::vector<int>& a = words.front();
-    std::vector<int> b;
-    for (const auto& w : words) {
-      bool multiple = false;
-      for (int c = 1; c < q && !multiple; ++c) {
-        bool all = true;
-        for (std::size_t j = 0; j < w.size() && all; ++j) all = w[j] == gf_mul[c][a[j]];
-        multiple = all;
-      }
-      if (!multiple) {
-        b = w;
-        break;
-      }
-    }
-    std::vector<std::pair<int, int>> points;
+  for (const Rows& G : codes) {
     int zeros = 0;
-    for (std::size_t j = 0; j < a.size(); ++j) {
-      if (a[j] == 0 && b[j] == 0)
-        ++zeros;
-      else
-        points.push_back({a[j], b[j]});
-    }
+    const std::vector<std::pair<int, int>> points = line_points(G, q, zeros);
     keys.push_back(std::to_string(zeros) + ":" + least_image(points, q, m));
   }
   return keys;
+}
+
+std::vector<Rows> code_components(const Rows& G, int& zeros) {
+  // Reduced row echelon form R: the components of the matroid of R = [I | A]
+  // (columns reordered) are those of the graph joining row i and column j
+  // of A where A is not 0; a zero column is a component of its own.
+  Rows R = G;
+  const std::size_t n = G.empty() ? 0 : G[0].size();
+  std::vector<std::size_t> pivot;
+  std::size_t rank = 0;
+  for (std::size_t c = 0; c < n && rank < R.size(); ++c) {
+    std::size_t r = rank;
+    while (r < R.size() && R[r][c] == 0) ++r;
+    if (r == R.size()) continue;
+    std::swap(R[r], R[rank]);
+    const int inv = kodra::gf_inv[R[rank][c]];
+    for (int& x : R[rank]) x = gf_mul[inv][x];
+    for (std::size_t i = 0; i < R.size(); ++i) {
+      if (i == rank || R[i][c] == 0) continue;
+      const int f = kodra::gf_neg[R[i][c]];
+      for (std::size_t j = 0; j < n; ++j) R[i][j] = gf_add[R[i][j]][gf_mul[f][R[rank][j]]];
+    }
+    pivot.push_back(c);
+    ++rank;
+  }
+  R.resize(rank);
+  std::vector<std::size_t> parent(rank);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::function<std::size_t(std::size_t)> find = [&](std::size_t x) {
+    return parent[x] == x ? x : parent[x] = find(parent[x]);
+  };
+  std::vector<int> row_of_column(n, -1);  // a row meeting the column, -1 for a zero column
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < rank; ++i) {
+      if (R[i][j] == 0) continue;
+      if (row_of_column[j] < 0)
+        row_of_column[j] = static_cast<int>(i);
+      else
+        parent[find(i)] = find(static_cast<std::size_t>(row_of_column[j]));
+    }
+  zeros = static_cast<int>(std::count(row_of_column.begin(), row_of_column.end(), -1));
+  // Rows and columns of every component, by its root row.
+  std::map<std::size_t, std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> parts;
+  for (std::size_t i = 0; i < rank; ++i) parts[find(i)].first.push_back(i);
+  for (std::size_t j = 0; j < n; ++j)
+    if (row_of_column[j] >= 0) parts[find(static_cast<std::size_t>(row_of_column[j]))].second.push_back(j);
+  std::vector<Rows> out;
+  for (const auto& [root, part] : parts) {
+    Rows X;
+    for (std::size_t i : part.first) {
+      std::vector<int> row;
+      for (std::size_t j : part.second) row.push_back(R[i][j]);
+      X.push_back(row);
+    }
+    out.push_back(X);
+  }
+  return out;
+}
+
+std::vector<semilinear_class> semilinear_classes_by_components(const std::vector<Rows>& codes, int q) {
+  const int p = characteristic(q);
+  int m = 0;
+  for (int t = 1; t < q; t *= p) ++m;
+  // Every component of every code, and its conjugates.
+  std::vector<int> zeros(codes.size());
+  std::vector<std::vector<Rows>> parts(codes.size());
+  std::vector<Rows> lines, others, other_bases;
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    parts[c] = code_components(codes[c], zeros[c]);
+    for (const Rows& X : parts[c]) {
+      if (X.size() >= 3) other_bases.push_back(X);
+      for (int i = 0; i < m; ++i) {
+        if (X.size() == 2) lines.push_back(frobenius_image(X, q, i));
+        if (X.size() >= 3) others.push_back(frobenius_image(X, q, i));
+      }
+    }
+  }
+  const std::vector<std::string> line_keys = projective_line_class_keys(lines, q, false);
+  const std::vector<std::string> other_keys = monomial_class_keys(others, q);
+  const std::vector<std::string> other_orders = monomial_group_orders(other_bases, q);
+  std::size_t next_line = 0, next_other = 0, next_order = 0;
+  std::vector<semilinear_class> out;
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    // key[l][i]: the monomial class of s^i of component l; a code of rank 1
+    // without zero columns is one point, of any weight w: w! (q-1) maps.
+    std::vector<std::vector<std::string>> key;
+    std::string order = "1";
+    bool failed = false;
+    for (const Rows& X : parts[c]) {
+      std::vector<std::string> k;
+      for (int i = 0; i < m; ++i) {
+        if (X.size() == 1) k.push_back("point " + std::to_string(X[0].size()));
+        if (X.size() == 2) k.push_back("line " + line_keys[next_line++]);
+        if (X.size() >= 3) k.push_back("space " + other_keys[next_other++]);
+        failed = failed || k.back().size() == 6;
+      }
+      key.push_back(k);
+      if (X.size() == 1) {
+        order = big_mul(order, static_cast<uint64_t>(q - 1));
+        for (std::size_t t = 2; t <= X[0].size(); ++t) order = big_mul(order, t);
+      } else if (X.size() == 2) {
+        order = big_mul(order, projective_line_group_order(X, q));
+      } else {
+        const std::string& x = other_orders[next_order++];
+        failed = failed || x.empty();
+        order = big_mul(order, x.empty() ? 0 : std::stoull(x));
+      }
+    }
+    // The zero columns, and the exchanges of equivalent components.
+    for (int z = 1; z <= zeros[c]; ++z)
+      order = big_mul(big_mul(order, static_cast<uint64_t>(q - 1)), static_cast<uint64_t>(z));
+    auto classes = [&](int i) {
+      std::vector<std::string> list;
+      for (const auto& k : key) list.push_back(k[static_cast<std::size_t>(i)]);
+      std::sort(list.begin(), list.end());
+      return list;
+    };
+    const std::vector<std::string> own = classes(0);
+    for (std::size_t a = 0, b; a < own.size(); a = b) {
+      for (b = a; b < own.size() && own[b] == own[a]; ++b) order = big_mul(order, b - a + 1);
+    }
+    std::vector<std::string> least = own;
+    uint64_t kept = 0;  // automorphisms of the field that keep the class
+    for (int i = 0; i < m; ++i) {
+      const std::vector<std::string> image = classes(i);
+      least = std::min(least, image);
+      kept += image == own ? 1 : 0;
+    }
+    semilinear_class x;
+    x.key = std::to_string(zeros[c]) + " zero columns";
+    for (const std::string& k : least) x.key += " | " + k;
+    x.order = failed ? "" : big_mul(order, kept);
+    if (failed) x.key.clear();
+    out.push_back(x);
+  }
+  return out;
 }
 
 std::string code_blocks_text(const std::vector<Rows>& codes, int q) {

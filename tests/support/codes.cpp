@@ -7,6 +7,11 @@
 
 namespace kodra_test {
 
+const std::vector<int>& sample_fields() {
+  static const std::vector<int> fields = {2, 3, 4, 5, 7, 8, 9, 11, 13, 16, 25, 27, 32, 49, 64};
+  return fields;
+}
+
 kodra::qmat code_from_rows(const Rows& G, int q) {
   kodra::qmat c;
   load_rows(c, G, q);

@@ -17,6 +17,12 @@
 
 namespace kodra_test {
 
+// The fields 2, 3, 4, 5, 7, 8, 9, 11, 13, 16, 25, 27, 32, 49, 64 in this
+// order: every form of addition the enumeration distinguishes (bit-sliced
+// GF(2), GF(3), GF(4), prime fields, characteristic 2, and the odd
+// extensions GF(9), GF(25), GF(27), GF(49)).
+const std::vector<int>& sample_fields();
+
 // The qmat of G (m = k = rows, n = columns, over q), entries 1..m x 1..n.
 kodra::qmat code_from_rows(const Rows& G, int q);
 

@@ -123,6 +123,14 @@ run_frame parse_run_frame(const std::string& console) {
   return f;
 }
 
+std::vector<std::pair<std::string, int>> group_order_lines(const std::string& text) {
+  std::vector<std::pair<std::string, int>> lines;
+  static const std::regex line(R"( \|AUT\|=  (\d+)   TRANS (\d) )");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+    lines.push_back({(*it)[1].str(), std::stoi((*it)[2].str())});
+  return lines;
+}
+
 std::string block_text(const std::vector<std::vector<int>>& rows, int q) {
   std::string s = "? " + std::to_string(rows.size()) + " " +
                   std::to_string(rows.empty() ? 0 : rows[0].size()) + " " + std::to_string(q) +

@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kodra_test {
@@ -52,6 +53,10 @@ struct run_frame {
   bool ok = false;
 };
 run_frame parse_run_frame(const std::string& console);
+
+// The group lines " |AUT|=  <order>   TRANS <t> " of a results file of the
+// codes run, in order: (order, t).
+std::vector<std::pair<std::string, int>> group_order_lines(const std::string& text);
 
 // Text of a block "? m n q\n" with the rows in digit form (q <= 10) or comma
 // form.

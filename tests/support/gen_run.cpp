@@ -28,7 +28,8 @@ bool prepare_run_state(int q, int N, int K) {
   real_aut_mode = 1;
   gen_output = nullptr;
   set_weight_restriction_flag();
-  return seed_level1();
+  seed_level1();
+  return true;
 }
 
 gen_result run_generation(const gen_params& p) {

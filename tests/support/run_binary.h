@@ -7,6 +7,22 @@
 
 namespace kodra {
 
+// Whether the tests and the programs are built with AddressSanitizer: its
+// runtime reserves terabytes of address space (no address-space limit can
+// be set), dies on an exhausted heap instead of throwing std::bad_alloc, and
+// keeps its own books of the heap.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 struct run_result {
   int status = -1;          // exit status; -1 when killed by a signal or the timeout
   bool timed_out = false;   // killed after the time limit
@@ -23,6 +39,28 @@ run_result run_binary(const std::string& program, const std::string& dir,
 // RLIMIT_AS), for the cases of exhausted memory.
 run_result run_binary_limited(const std::string& program, const std::string& dir,
                               const std::string& input, uint64_t address_space_bytes,
+                              double timeout_seconds = 300.0);
+
+// As run_binary, with no file of the child growing past `file_bytes`
+// (setrlimit RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with
+// EFBIG, as writes fail on a full disk. The child's standard output and
+// error go through pipes then, which the limit leaves alone.
+run_result run_binary_file_limited(const std::string& program, const std::string& dir,
+                                   const std::string& input, uint64_t file_bytes,
+                                   double timeout_seconds = 300.0);
+
+// The same limit for the calling process (a death test's child): every
+// write that would make a file longer than `bytes` fails with EFBIG.
+void limit_file_size(uint64_t bytes);
+
+// As run_binary, for runs that must stop before they grow: the child's
+// memory is bounded by `memory_bytes` (its address space; built with
+// AddressSanitizer, whose shadow needs far more address space than it uses,
+// its resident size through the sanitizer's hard limit), and every file it
+// writes by `file_bytes` (0: no bound). A child past a bound is killed, so
+// a regression fails the test instead of filling the machine.
+run_result run_binary_bounded(const std::string& program, const std::string& dir,
+                              const std::string& input, uint64_t memory_bytes, uint64_t file_bytes,
                               double timeout_seconds = 300.0);
 
 // A fresh folder under the system's temporary folder; removed by the caller

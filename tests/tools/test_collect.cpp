@@ -259,7 +259,8 @@ TEST_F(Collect, SplitDialogAndMissingInput) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " enter the file:File with name nofile do not exist\n");
   EXPECT_FALSE(file_exists("nofileALL"));
 
-  // The Part's example: two 3 x 10 blocks and one 4 x 10 block.
+  // Two 3 x 10 blocks and one 4 x 10 block: the summary counts them by size,
+  // and the two 3 x 10 blocks go to 10_3.rrr.
   write_file("three", "?3 10 2\n" + digit_rows(3, 10, '1') + "?3 10 2\n" + digit_rows(3, 10, '0') +
                           "?4 10 2\n" + digit_rows(4, 10, '1'));
   feed_stdin("three\n");

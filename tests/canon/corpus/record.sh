@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Records the corpus of canonical-search results, golden.txt beside this
-# script, with the search of a chosen commit: by default the tag
-# baseline-canon, the search before any speed work. test_canon_corpus
-# recomputes every line with the current search and compares.
+# script, with the search of a chosen commit: by default commit 1446a1a, the
+# search before any speed work (golden.txt was recorded with it).
+# test_canon_corpus recomputes every line with the current search and
+# compares, so a faster search must give the same results.
+#
+# After a deliberate change of the canonical form (another leaf order, other
+# generators), the recorded lines no longer hold: commit the change, rewrite
+# golden.txt with that commit's search (record.sh --rev HEAD), check that the
+# group orders and factors in it are unchanged (only the digests and the
+# certificates may move), and commit golden.txt saying why.
 #
 #   tests/canon/corpus/record.sh --add FILE.mat
 #       copies FILE.mat here and appends the results of its matrices to
@@ -11,27 +18,28 @@
 #       rewrites golden.txt: every generated entry (the specs of
 #       corpus_generated_specs() in tests/support/corpus.cpp, made from seeds)
 #       and every *.mat file here
-#   --rev REV   record with commit REV instead of baseline-canon
+#   --rev REV   record with commit REV instead of 1446a1a
 #
 # FILE.mat holds blocks "matrix M N", an optional line "colours C1 ... CN"
 # (initial column colours, 1..N: searched in mode 1; without it mode 0), then M
 # rows of N digits (only 1 is an incidence); '#' starts a comment line.
 #
 # How: a detached git worktree of REV in a temporary folder; its src/ (all but
-# main.cpp) is compiled with this tree's corpus code (tests/support/corpus.cpp,
+# the programs' main.cpp and launcher_main.cpp, whose main would clash with
+# the recorder's) is compiled with this tree's corpus code (tests/support/corpus.cpp,
 # structures.cpp and record_main.cpp here), so the results are those of REV's
 # search. Needs git, g++ and GoogleTest (as the test suite does).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(git -C "$here" rev-parse --show-toplevel)
-rev=baseline-canon
+rev=1446a1a489df1ea9e2990255fd4cae807c3d1ccd
 add=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --rev) rev=$2; shift 2 ;;
     --add) add=$2; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -58,7 +66,7 @@ git -C "$root" worktree add --detach "$tmp/src" "$sha" >/dev/null 2>&1
 mkdir -p "$tmp/obj"
 flags=(-std=c++20 -O2 -I"$tmp/src/src" -I"$root/tests")
 export tmp
-sources=$(find "$tmp/src/src" -mindepth 2 -maxdepth 2 -name '*.cpp' ! -name main.cpp | sort)
+sources=$(find "$tmp/src/src" -mindepth 2 -maxdepth 2 -name '*.cpp' ! -name main.cpp ! -name launcher_main.cpp | sort)
 sources="$sources $root/tests/support/corpus.cpp $root/tests/support/structures.cpp $here/record_main.cpp"
 echo "building the search of $rev ($sha) ..." >&2
 printf '%s\n' $sources | xargs -P "$(nproc)" -I{} sh -c \
