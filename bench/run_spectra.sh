@@ -1,11 +1,3 @@
 #!/bin/sh
-# Builds and runs the spectrum benchmark. GAP with the GUAVA package is the
-# independent reference; it is installed from the distribution when missing.
-set -e
-cd "$(dirname "$0")/.."
-if ! command -v gap >/dev/null 2>&1 || ! ls /usr/share/gap/pkg 2>/dev/null | grep -qi guava; then
-  apt-get update && apt-get install -y gap gap-guava
-fi
-cmake --preset default >/dev/null
-cmake --build --preset default --target kodra_bench_spectra
-./build/default/bench/kodra_bench_spectra "$@"
+# Builds and runs the spectrum benchmark against GAP/GUAVA.
+exec "$(dirname "$0")/run_with_guava.sh" spectra "$@"
