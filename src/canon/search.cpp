@@ -35,11 +35,6 @@ inline int32_t add_mod11111(int32_t v, int32_t x) {
   return sum % 11111;
 }
 
-// a * b in 32-bit signed arithmetic with wrap-around.
-inline int32_t mul32(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(a) * b)));
-}
-
 inline int32_t sign_of(int32_t d) { return (d > 0) - (d < 0); }
 
 void copy_colours(int mode) {
@@ -147,37 +142,46 @@ int32_t next_candidate(const ilist& list, int32_t current) {
 
 // ---- Node values ----
 
-// With the cell maps of level L: rows in increasing order, path levels
-// inside, reduced after every addition in 32-bit signed arithmetic.
+// With the cell maps of level L: the sum over the incidences (r, c) of the
+// path columns of the cell index of c times that of r, exact, reduced mod
+// 11111 into 0 .. 11110 at the end. An exact sum does not depend on the
+// order of its terms, so nodes that an automorphism maps onto each other get
+// the same value whatever the labels of their rows. (Terms reduced one by
+// one in 32-bit signed arithmetic, rows in increasing order, do not have
+// that property once a product of two cell indices passes 2^31: a wrapped
+// term is negative, the sign of the running remainder then follows the
+// order of the rows, and equivalent nodes could be told apart, so that
+// automorphisms were missed; the values are the same as before wherever no
+// product wrapped.)
 int32_t node_invariant(const ilist& p, int32_t L) {
   colpart_cell_map(colpart[L]);
   rowpart_cell_map(rowpart[L]);
   const int32_t m = mat.m;
   const int32_t* pa = p.a.data();
   const int32_t* cm = col_cellmap.data();
-  int32_t v = 0;
+  int64_t v = 0;
   for (int32_t r = 1; r <= m; ++r) {
-    const int32_t rc = row_cellmap[r];
+    const int64_t rc = row_cellmap[r];
     for (int32_t i = 1; i <= L; ++i) {
       const int32_t c = pa[i];
-      if (mat_entry(r, c) == 1) v = add_mod11111(v, mul32(cm[c], rc));
+      if (mat_entry(r, c) == 1) v = (v + cm[c] * rc) % 11111;
     }
   }
-  return v;
+  return static_cast<int32_t>(v);
 }
 
 int32_t node_invariant_rowseq(const ilist& p, int32_t L) {
   const opart& R = rowpart[L];
-  int32_t v = 0;
+  int64_t v = 0;  // exact, as in node_invariant
   for (int32_t j = 1; j <= R.ncells; ++j) {
     for (int32_t q = R.start[j], e = R.start[j] + R.size[j]; q < e; ++q) {
       const int32_t r = R.elements[q];
       for (int32_t s = 1; s <= L; ++s) {
-        if (mat_entry(r, p.a[s]) == 1) v = add_mod11111(v, mul32(j, s));
+        if (mat_entry(r, p.a[s]) == 1) v = (v + static_cast<int64_t>(j) * s) % 11111;
       }
     }
   }
-  return v;
+  return static_cast<int32_t>(v);
 }
 
 namespace {
@@ -464,8 +468,8 @@ int64_t seen_token = 0;
 
 // The incidences of the path columns in force as keys (row << 21) | level,
 // increasing (a path has fewer than 2^21 levels), kept while the node
-// invariant is summed term by term (a matrix whose cell products may wrap):
-// the order of its terms.
+// invariant is summed term by term (large matrices): row by row, so that
+// the cell index of each row is read once.
 bool keep_path_keys = false;
 std::vector<uint64_t> path_keys, merged_keys;
 constexpr uint64_t kLevelMask = (uint64_t{1} << 21) - 1;
@@ -576,9 +580,9 @@ int32_t next_live_candidate(int32_t L, int32_t current) {
 // ---- Node invariants ----
 //
 // node_invariant sums, over the incidences (r, c) of the path columns, the
-// cell index of c times that of r. When no product or sum can wrap
-// (n m + 11111 < 2^31) the terms can be reduced mod 11111 in any order, and
-// the part of the path above a node (the same for all its candidates) follows
+// cell index of c times that of r, exactly, mod 11111, so that the terms can
+// be reduced in any order. For a matrix with n m + 11111 < 2^31 the part of
+// the path above a node (the same for all its candidates) follows
 // from its parent's invariant: each column cell made by the refinement
 // between them raises by one the cell index of every column at or after its
 // start, each row cell made that of every row at or after its start. Three
@@ -620,7 +624,7 @@ struct fenwick {
   }
 };
 
-bool incremental = false;    // no wrap: the path part of a node follows from its parent's
+bool incremental = false;    // the path part of a node follows from its parent's
 bool rows_discrete = false;  // every row is its own cell from the root: no row cell ever splits
 fenwick path_count, path_row_sums, path_col_sums;
 std::vector<int32_t> cell_weight;  // by row cell id: sum of the path columns' cell indices (mod 11111)
@@ -830,6 +834,8 @@ void node_made(int32_t L) {
 
 void invariant_setup() {
   const int64_t n = mat.n, m = mat.m;
+  // Both ways give the same values; on large matrices the trees' updates
+  // cost more than the sums term by term.
   incremental = node_sums_by_terms == 0 && n * m + 11111 < (int64_t{1} << 31);
   keep_path_keys = !incremental;
   path_keys.clear();
@@ -865,21 +871,21 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     cand_rs = row_cells_of(c);
     return reduce(lv.prefix + cand_ci * reduce(cand_rs));
   }
-  // The sum term by term, rows in increasing order and the path levels
-  // inside: the order of the path keys (c is path.a[L], in force).
+  // The sum term by term over the path keys (c is path.a[L], in force).
   level_cells.resize(static_cast<std::size_t>(L) + 1);
   for (int32_t i = 1; i <= L; ++i)
     level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
-  int32_t v = 0, last_row = 0, rc = 0;
+  int64_t v = 0;
+  int32_t last_row = 0, rc = 0;
   for (const uint64_t key : path_keys) {
     const int32_t r = static_cast<int32_t>(key >> 21);
     if (r != last_row) {
       rc = live_cell_index(live_rows, r);
       last_row = r;
     }
-    v = add_mod11111(v, mul32(level_cells[key & kLevelMask], rc));
+    v += static_cast<int64_t>(level_cells[key & kLevelMask]) * rc % kMod;
   }
-  return v;
+  return reduce(v);
 }
 
 // ---- Leaves ----

@@ -26,10 +26,9 @@ struct search_counts {
 };
 extern search_counts search_stats;
 
-// The node invariant of a matrix whose cell products may wrap in 32 bits
-// (rows x columns + 11111 >= 2^31) is summed term by term, in its order;
-// that of a smaller one follows from its parent's. 1 sums every matrix term
-// by term (tests; the values are the same).
+// The node invariant of a large matrix (rows x columns + 11111 >= 2^31) is
+// summed term by term; that of a smaller one follows from its parent's. 1
+// sums every matrix term by term (tests; the values are the same).
 extern int32_t node_sums_by_terms;
 
 // One complete search (mode 1: initial column colours from start_colours),

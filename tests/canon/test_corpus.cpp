@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusChunk, ::testing::Range(0, kChunks));
 
 // The same results with `mat` held by its incidences (the form of large
 // sparse matrices), and with the node invariant summed term by term (the
-// sum of large matrices, whose cell products may wrap).
+// sum of large matrices).
 class CorpusForms : public ::testing::TestWithParam<std::tuple<corpus_form, int>> {};
 
 TEST_P(CorpusForms, ResultsEqualTheRecordedOnes) {
