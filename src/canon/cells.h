@@ -35,7 +35,13 @@ struct live_side {
   std::vector<int32_t> pos;          // by element: its position
   std::vector<int32_t> cell_of;      // by element: id of its cell
   std::vector<int32_t> start, size;  // by cell id
-  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start (brought up to date when read)
+  // The cell starts (brought up to date when read): a bit per position, and
+  // a Fenwick tree over the words of the bits (entry w + 1 for word w) with
+  // the number of starts in each; the words' tree is small enough to stay in
+  // the first-level cache where a tree over positions would not.
+  std::vector<uint64_t> start_bits;
+  std::vector<int32_t> word_tree;
+  int32_t nwords = 0;
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
@@ -62,6 +68,24 @@ void live_refine_root(const opart& C);
 int32_t live_cell_index(live_side& s, int32_t e);
 // The sum of the cell indices of the elements e[0 .. k - 1].
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k);
+
+// Bits set in x, branch-free (no processor instruction is assumed).
+inline int32_t live_popcount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The cell starts before each word of s.start_bits, into prefix (s.nwords
+// entries), for many cell indices while s does not change.
+void live_start_prefix(live_side& s, std::vector<int32_t>& prefix);
+// Index of the cell holding element e through the prefix of s as it stands.
+inline int32_t live_cell_index_in(const live_side& s, const std::vector<int32_t>& prefix, int32_t e) {
+  const int32_t p = s.pos[static_cast<std::size_t>(e)], w = p >> 6;
+  return prefix[static_cast<std::size_t>(w)] +
+         live_popcount(s.start_bits[static_cast<std::size_t>(w)] & (~uint64_t{0} >> (63 - (p & 63))));
+}
 
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();
