@@ -65,6 +65,7 @@ inline void push_split(const live_side& s, int32_t id, int32_t kind) {
 // each split and its undo set and clear bits that were clear and set.
 
 inline void word_tree_add(live_side& s, int32_t w, int32_t d) {
+  if (!s.word_tree_kept) return;
   for (int32_t i = w + 1; i <= s.nwords; i += i & -i) s.word_tree[static_cast<std::size_t>(i)] += d;
 }
 
@@ -799,6 +800,8 @@ void size_side(live_side& s, int32_t N) {
     v->assign(static_cast<std::size_t>(N) + 2, 0);
   s.nwords = ((N + 1) >> 6) + 1;  // positions 0 .. N + 1
   s.start_bits.assign(static_cast<std::size_t>(s.nwords), 0);
+  s.prefix_made = false;
+  s.word_tree_kept = true;
   s.word_tree.assign(static_cast<std::size_t>(s.nwords) + 1, 0);
 }
 
@@ -893,27 +896,41 @@ void live_load(const opart& C, const opart& R) {
 // An element stands between its cell's start and the next start: the starts
 // up to its position are those up to its cell's start.
 int32_t live_cell_index(live_side& s, int32_t e) {
+  if (!s.word_tree_kept) {
+    live_start_prefix(s);
+    return live_cell_index_in(s, e);
+  }
   sync_trees(s);
   return starts_through(s, s.pos[e]);
 }
 
-void live_start_prefix(live_side& s, std::vector<int32_t>& prefix) {
+void live_start_prefix(live_side& s) {
+  if (s.prefix_made && s.prefix_mark == trail_top && s.prefix_low >= trail_top) return;
   sync_trees(s);
-  prefix.resize(static_cast<std::size_t>(s.nwords));
+  s.prefix.resize(static_cast<std::size_t>(s.nwords));
   int32_t r = 0;
   for (int32_t w = 0; w < s.nwords; ++w) {
-    prefix[static_cast<std::size_t>(w)] = r;
+    s.prefix[static_cast<std::size_t>(w)] = r;
     r += live_popcount(s.start_bits[static_cast<std::size_t>(w)]);
   }
+  s.prefix_made = true;
+  s.prefix_mark = s.prefix_low = trail_top;
 }
 
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k) {
+  int64_t sum = 0;
+  if (!s.word_tree_kept) {
+    live_start_prefix(s);
+    for (int32_t j = 0; j < k; ++j) sum += live_cell_index_in(s, e[j]);
+    return sum;
+  }
   sync_trees(s);
   const int32_t* pos = s.pos.data();
-  int64_t sum = 0;
   for (int32_t j = 0; j < k; ++j) sum += starts_through(s, pos[e[j]]);
   return sum;
 }
+
+void live_drop_word_tree(live_side& s) { s.word_tree_kept = false; }
 
 int32_t live_target_cell() {
   sync_trees(live_cols);
@@ -989,6 +1006,7 @@ void unapply_from(std::size_t mark) {
 
 void live_undo(int64_t target) {
   const std::size_t mark = static_cast<std::size_t>(target);
+  for (live_side* s : {&live_cols, &live_rows}) s->prefix_low = std::min(s->prefix_low, mark);
   while (!snaps.empty() && snaps.back().mark > mark) {
     snap_pool.resize(snaps.back().at);
     snaps.pop_back();

@@ -42,6 +42,12 @@ struct live_side {
   std::vector<uint64_t> start_bits;
   std::vector<int32_t> word_tree;
   int32_t nwords = 0;
+  // The starts before each word of start_bits (live_start_prefix), made at
+  // trail length prefix_mark; prefix_low is the least trail length since.
+  std::vector<int32_t> prefix;
+  std::size_t prefix_mark = 0, prefix_low = 0;
+  bool prefix_made = false;
+  bool word_tree_kept = true;  // false: word_tree is stale, cell indices come through prefix
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
@@ -77,13 +83,19 @@ inline int32_t live_popcount(uint64_t x) {
   return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The cell starts before each word of s.start_bits, into prefix (s.nwords
-// entries), for many cell indices while s does not change.
-void live_start_prefix(live_side& s, std::vector<int32_t>& prefix);
-// Index of the cell holding element e through the prefix of s as it stands.
-inline int32_t live_cell_index_in(const live_side& s, const std::vector<int32_t>& prefix, int32_t e) {
+// Brings s.prefix up to date (s.nwords entries: the cell starts before each
+// word of s.start_bits), for many cell indices while s does not change. The
+// prefix stands while the trail has not gone below the length it was made at
+// and is back at that length (the cells are then those it was made from).
+void live_start_prefix(live_side& s);
+// From now until the next live_load the splits leave the words' tree of s
+// alone and its cell indices come through its prefix: for a side whose
+// indices are read many at a time.
+void live_drop_word_tree(live_side& s);
+// Index of the cell holding element e, through s.prefix (up to date).
+inline int32_t live_cell_index_in(const live_side& s, int32_t e) {
   const int32_t p = s.pos[static_cast<std::size_t>(e)], w = p >> 6;
-  return prefix[static_cast<std::size_t>(w)] +
+  return s.prefix[static_cast<std::size_t>(w)] +
          live_popcount(s.start_bits[static_cast<std::size_t>(w)] & (~uint64_t{0} >> (63 - (p & 63))));
 }
 

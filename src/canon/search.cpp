@@ -838,6 +838,11 @@ void invariant_setup() {
   // cost more than the sums term by term.
   incremental = node_sums_by_terms == 0 && n * m + 11111 < (int64_t{1} << 31);
   keep_path_keys = !incremental;
+  // Term by term, the cell indices are read a node's path at a time.
+  if (!incremental) {
+    live_drop_word_tree(live_rows);
+    live_drop_word_tree(live_cols);
+  }
   path_keys.clear();
   rows_discrete = live_rows.ncells == live_rows.N;
   path_count.reset(mat.n, false);
@@ -856,7 +861,6 @@ void invariant_setup() {
 }
 
 std::vector<int32_t> level_cells;  // by level: cell index of its path column
-std::vector<int32_t> row_prefix;   // the row cell starts before each word
 
 // node_invariant on the live partitions of level L, with c at path level L.
 int32_t live_node_invariant(int32_t L, int32_t c) {
@@ -878,8 +882,9 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
   // Many keys: the starts before each word of the rows' once, then each
   // index in a few operations.
-  const bool by_prefix = path_keys.size() >= static_cast<std::size_t>(live_rows.nwords) / 4;
-  if (by_prefix) live_start_prefix(live_rows, row_prefix);
+  const bool by_prefix =
+      !live_rows.word_tree_kept || path_keys.size() >= static_cast<std::size_t>(live_rows.nwords) / 4;
+  if (by_prefix) live_start_prefix(live_rows);
   // The keys of a row stand together: the row's cell index multiplies the
   // sum of their levels' column cell indices (all terms are non-negative,
   // so the residue is that of the sum of the products).
@@ -887,8 +892,9 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
   int32_t last_row = 0;
   auto row_done = [&]() {
     if (last_row == 0) return;
-    const int64_t rc = by_prefix ? live_cell_index_in(live_rows, row_prefix, last_row) : live_cell_index(live_rows, last_row);
-    v += cols % kMod * rc % kMod;
+    const int64_t rc = by_prefix ? live_cell_index_in(live_rows, last_row) : live_cell_index(live_rows, last_row);
+    v += cols % kMod * rc;
+    if (v >= (int64_t{1} << 62)) v %= kMod;  // far from overflow: a term is below 2^46
   };
   for (const uint64_t key : path_keys) {
     const int32_t r = static_cast<int32_t>(key >> 21);
