@@ -151,6 +151,18 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
   incidence_bits_valid = 0;
 }
 
+// M with its incidence lists, the equitable root of one cell a side in
+// colpart[1], rowpart[1], and the live pair loaded from it.
+bool load_refined_root(const Matrix& M) {
+  kodra_test::load_into_mat(M);
+  canonmem_ensure(30, 30);
+  if (!incidence_lists_build(true)) return false;
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  refine_equitable(colpart[1], rowpart[1], 0);
+  live_load(colpart[1], rowpart[1]);
+  return true;
+}
+
 }  // namespace
 
 TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
@@ -189,12 +201,7 @@ TEST(LiveCells, IndicesThroughTheWordPrefixesAgree) {
   // Siblings: the children of a transitive root have trails of one length
   // but cells of their own, and each takes its own indices.
   for (const Matrix& M : {kodra_test::golay_octads(), kodra_test::pg2_incidence(9)}) {
-    kodra_test::load_into_mat(M);
-    canonmem_ensure(30, 30);
-    ASSERT_TRUE(incidence_lists_build(true));
-    parts_init_unit(colpart[1], rowpart[1], mat);
-    refine_equitable(colpart[1], rowpart[1], 0);
-    live_load(colpart[1], rowpart[1]);
+    ASSERT_TRUE(load_refined_root(M));
     live_drop_word_tree(live_cols);
     live_drop_word_tree(live_rows);
     const int64_t root = live_trail_mark();
@@ -225,12 +232,7 @@ TEST(LiveCells, PassTokensWrappingRoundKeepTheRefinement) {
   // most columns in pairs (cells of two whose marks outlive the undo).
   Matrix M = kodra_test::random_regular_bipartite(40, 3, 4);
   for (auto& row : M) row.insert(row.end(), row.begin(), row.end());
-  kodra_test::load_into_mat(M);
-  canonmem_ensure(30, 30);
-  ASSERT_TRUE(incidence_lists_build(true));
-  parts_init_unit(colpart[1], rowpart[1], mat);
-  refine_equitable(colpart[1], rowpart[1], 0);
-  live_load(colpart[1], rowpart[1]);
+  ASSERT_TRUE(load_refined_root(M));
   target_cell_first_largest(colpart[1]);
   const int x = colpart[1].elements[colpart[1].start[colpart[1].target]];
   rowpart_copy(rowpart[2], rowpart[1]);
