@@ -904,15 +904,28 @@ int32_t live_cell_index(live_side& s, int32_t e) {
   return starts_through(s, s.pos[e]);
 }
 
+namespace {
+
+// prefix[w] := the bits set in bits[0 .. w - 1], for w < n. The processor's
+// population count where it has one.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void word_prefix(const uint64_t* bits, int32_t n, int32_t* prefix) {
+  int32_t r = 0;
+  for (int32_t w = 0; w < n; ++w) {
+    prefix[w] = r;
+    r += __builtin_popcountll(bits[w]);
+  }
+}
+
+}  // namespace
+
 void live_start_prefix(live_side& s) {
   if (s.prefix_made && s.prefix_mark == trail_top && s.prefix_low >= trail_top) return;
   sync_trees(s);
   s.prefix.resize(static_cast<std::size_t>(s.nwords));
-  int32_t r = 0;
-  for (int32_t w = 0; w < s.nwords; ++w) {
-    s.prefix[static_cast<std::size_t>(w)] = r;
-    r += live_popcount(s.start_bits[static_cast<std::size_t>(w)]);
-  }
+  word_prefix(s.start_bits.data(), s.nwords, s.prefix.data());
   s.prefix_made = true;
   s.prefix_mark = s.prefix_low = trail_top;
 }
