@@ -55,53 +55,101 @@ inline void push_split(const live_side& s, int32_t id, int32_t kind) {
   trail[trail_top++] = {id, s.start[id], s.size[id], s.free_id, s.free_id, kind};
 }
 
-// ---- Cell starts: a Fenwick tree over positions ----
+// ---- Cell starts: a bit per position, a Fenwick tree over their words ----
 //
-// The Fenwick tree of a side (and the target tree of the columns) reflects
-// the splits of the trail's first `applied` entries of that side; the later
-// ones are brought in when a cell index (or the target) is asked for. Most
-// refined nodes are pruned or leaves and never ask: their splits are undone
-// without ever reaching the trees.
+// The starts of a side (and the target tree of the columns) reflect the
+// splits of the trail's first `applied` entries of that side; the later ones
+// are brought in when a cell index (or the target) is asked for. Most refined
+// nodes are pruned or leaves and never ask: their splits are undone without
+// ever reaching the trees. A position is the start of at most one cell, so
+// each split and its undo set and clear bits that were clear and set.
+
+inline void word_tree_add(live_side& s, int32_t w, int32_t d) {
+  if (!s.word_tree_kept) return;
+  for (int32_t i = w + 1; i <= s.nwords; i += i & -i) s.word_tree[static_cast<std::size_t>(i)] += d;
+}
+
+// Position pos becomes a start (d = 1) or stops being one (d = -1); the
+// words' tree is left to the caller.
+inline void start_bit(live_side& s, int32_t pos, int32_t d) {
+  const uint64_t bit = uint64_t{1} << (pos & 63);
+  if (d > 0) {
+    s.start_bits[static_cast<std::size_t>(pos >> 6)] |= bit;
+  } else {
+    s.start_bits[static_cast<std::size_t>(pos >> 6)] &= ~bit;
+  }
+}
 
 inline void fenwick_add(live_side& s, int32_t pos, int32_t d) {
-  for (int32_t i = pos; i <= s.N; i += i & -i) s.fenwick[i] += d;
+  start_bit(s, pos, d);
+  word_tree_add(s, pos >> 6, d);
+}
+
+// The number of cell starts at positions 1 .. pos (the trees up to date).
+inline int32_t starts_through(const live_side& s, int32_t pos) {
+  const int32_t w = pos >> 6;
+  int32_t r = live_popcount(s.start_bits[static_cast<std::size_t>(w)] & (~uint64_t{0} >> (63 - (pos & 63))));
+  for (int32_t i = w; i > 0; i -= i & -i) r += s.word_tree[static_cast<std::size_t>(i)];
+  return r;
 }
 
 std::size_t applied_cols = 0, applied_rows = 0;
 
-// ---- Target: first largest column cell, a tournament tree over positions ----
+// ---- Target: first largest column cell, a tournament tree over words ----
 
-// A leaf holds (size << 32) | (~position) for a cell start, 0 elsewhere: the
-// greatest value is the largest cell, the earliest one on a tie.
+// A leaf holds, for the 64 positions of one word of the column starts, the
+// greatest (size << 32) | (~position) of the cells starting there (0 for
+// none): the greatest value is the largest cell, the earliest one on a tie.
+// The cells tile the positions, so the size of a cell is the distance to the
+// next start; only the word's last start needs its cell's size, and a run of
+// starts side by side is a run of cells of one.
 int32_t tree_base = 1;
 std::vector<uint64_t> tree;
 
-inline uint64_t tree_value(int32_t pos) {
-  const int32_t id = live_cell_at(live_cols, pos);
-  if (live_cols.start[id] != pos) return 0;
-  return (static_cast<uint64_t>(live_cols.size[id]) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
+inline uint64_t target_key(int32_t size, int32_t pos) {
+  return (static_cast<uint64_t>(size) << 32) | (0xffffffffu - static_cast<uint32_t>(pos));
 }
 
-// Positions whose tree entry is stale; the tree is brought up to date when
-// the target is asked for (most refined nodes are pruned or leaves and never
+uint64_t tree_value(int32_t w) {
+  const uint64_t bits = live_cols.start_bits[static_cast<std::size_t>(w)];
+  if (bits == 0) return 0;
+  const int32_t base = 64 * w, last = 63 - __builtin_clzll(bits);
+  uint64_t best = target_key(live_cols.size[live_cell_at(live_cols, base + last)], base + last);
+  // A start followed by a start is a cell of one: the first of them counts.
+  const uint64_t singles = bits & (bits >> 1);
+  if (singles != 0) best = std::max(best, target_key(1, base + __builtin_ctzll(singles)));
+  // Every other start but the last ends a run of starts: its cell reaches
+  // the next start.
+  for (uint64_t ends = bits & ~(bits >> 1) & ~(uint64_t{1} << last); ends != 0; ends &= ends - 1) {
+    const int32_t p = __builtin_ctzll(ends);
+    best = std::max(best, target_key(__builtin_ctzll(bits >> (p + 1)) + 1, base + p));
+  }
+  return best;
+}
+
+// Words whose tree entry is stale; the tree is brought up to date when the
+// target is asked for (most refined nodes are pruned or leaves and never
 // ask).
 std::vector<uint8_t> tree_dirty;
 std::vector<int32_t> tree_stale;
 
-void tree_set(int32_t pos) {
-  int32_t i = tree_base + pos;
-  tree[i] = tree_value(pos);
+void tree_set(int32_t w) {
+  int32_t i = tree_base + w;
+  tree[static_cast<std::size_t>(i)] = tree_value(w);
   for (i >>= 1; i >= 1; i >>= 1) {
-    const uint64_t v = std::max(tree[2 * i], tree[2 * i + 1]);
-    if (tree[i] == v) break;  // the ancestors are unchanged as well
-    tree[i] = v;
+    const uint64_t v = std::max(tree[static_cast<std::size_t>(2 * i)], tree[static_cast<std::size_t>(2 * i + 1)]);
+    if (tree[static_cast<std::size_t>(i)] == v) break;  // the ancestors are unchanged as well
+    tree[static_cast<std::size_t>(i)] = v;
   }
 }
 
+// The entry of the word holding position pos (a start that came or went, or
+// whose cell changed size) is stale.
 inline void mark_stale(int32_t pos) {
-  if (tree_dirty[pos]) return;
-  tree_dirty[pos] = 1;
-  tree_stale.push_back(pos);
+  const int32_t w = pos >> 6;
+  if (tree_dirty[static_cast<std::size_t>(w)]) return;
+  tree_dirty[static_cast<std::size_t>(w)] = 1;
+  tree_stale.push_back(w);
 }
 
 // The cell starts made by split e enter (d = 1) or leave (d = -1) the trees.
@@ -114,10 +162,21 @@ void apply_split(const split_entry& e, int32_t d) {
     return;
   }
   if (e.kind == 1) mark_stale(e.a);
+  // The pieces mostly lie side by side: one update of the words' tree for
+  // each run of them in one word.
+  int32_t word = -1, count = 0;
   for (int32_t id = e.free_before; id < e.free_after; ++id) {
-    fenwick_add(s, s.start[id], d);
-    if (e.kind == 1) mark_stale(s.start[id]);
+    const int32_t p = s.start[id];
+    start_bit(s, p, d);
+    if (e.kind == 1) mark_stale(p);
+    if (p >> 6 != word) {
+      if (count != 0) word_tree_add(s, word, count);
+      word = p >> 6;
+      count = 0;
+    }
+    count += d;
   }
+  if (count != 0) word_tree_add(s, word, count);
 }
 
 // Brings the trees of side s up to date with the trail.
@@ -130,12 +189,6 @@ void sync_trees(const live_side& s) {
   }
 }
 
-inline int32_t fenwick_prefix(live_side& s, int32_t pos) {
-  sync_trees(s);
-  int32_t r = 0;
-  for (int32_t i = pos; i > 0; i -= i & -i) r += s.fenwick[i];
-  return r;
-}
 
 // ---- Splitting ----
 
@@ -743,8 +796,13 @@ void undo_split(live_side& s, const split_entry& e) {
 
 void size_side(live_side& s, int32_t N) {
   s.N = N;
-  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size, &s.fenwick})
+  for (std::vector<int32_t>* v : {&s.lab, &s.pos, &s.cell_of, &s.start, &s.size})
     v->assign(static_cast<std::size_t>(N) + 2, 0);
+  s.nwords = ((N + 1) >> 6) + 1;  // positions 0 .. N + 1
+  s.start_bits.assign(static_cast<std::size_t>(s.nwords), 0);
+  s.prefix_made = false;
+  s.word_tree_kept = true;
+  s.word_tree.assign(static_cast<std::size_t>(s.nwords) + 1, 0);
 }
 
 void size_scratch(pass_scratch& sc, int32_t N) {
@@ -817,12 +875,15 @@ void live_load(const opart& C, const opart& R) {
   token = step_token = 0;
   load_side(live_cols, sc_cols, C);
   load_side(live_rows, sc_rows, R);
+  const int32_t words = live_cols.nwords;
   tree_base = 1;
-  while (tree_base < n + 2) tree_base <<= 1;
+  while (tree_base < words) tree_base <<= 1;
   tree.assign(2 * static_cast<std::size_t>(tree_base), 0);
-  for (int32_t pos = 1; pos <= n; ++pos) tree[tree_base + pos] = tree_value(pos);
-  for (int32_t i = tree_base - 1; i >= 1; --i) tree[i] = std::max(tree[2 * i], tree[2 * i + 1]);
-  tree_dirty.assign(static_cast<std::size_t>(n) + 2, 0);
+  for (int32_t w = 0; w < words; ++w) tree[static_cast<std::size_t>(tree_base + w)] = tree_value(w);
+  for (int32_t i = tree_base - 1; i >= 1; --i)
+    tree[static_cast<std::size_t>(i)] =
+        std::max(tree[static_cast<std::size_t>(2 * i)], tree[static_cast<std::size_t>(2 * i + 1)]);
+  tree_dirty.assign(static_cast<std::size_t>(words), 0);
   tree_stale.clear();
   trail_top = 0;
   applied_cols = applied_rows = 0;
@@ -832,27 +893,63 @@ void live_load(const opart& C, const opart& R) {
   if (trail.size() < static_cast<std::size_t>(n + m) + 1024) trail.resize(static_cast<std::size_t>(n + m) + 1024);
 }
 
-int32_t live_cell_index(live_side& s, int32_t e) { return fenwick_prefix(s, s.start[s.cell_of[e]]); }
+// An element stands between its cell's start and the next start: the starts
+// up to its position are those up to its cell's start.
+int32_t live_cell_index(live_side& s, int32_t e) {
+  if (!s.word_tree_kept) {
+    live_start_prefix(s);
+    return live_cell_index_in(s, e);
+  }
+  sync_trees(s);
+  return starts_through(s, s.pos[e]);
+}
+
+namespace {
+
+// prefix[w] := the bits set in bits[0 .. w - 1], for w < n. The processor's
+// population count where it has one.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+void word_prefix(const uint64_t* bits, int32_t n, int32_t* prefix) {
+  int32_t r = 0;
+  for (int32_t w = 0; w < n; ++w) {
+    prefix[w] = r;
+    r += __builtin_popcountll(bits[w]);
+  }
+}
+
+}  // namespace
+
+void live_start_prefix(live_side& s) {
+  if (s.prefix_made && s.prefix_mark == trail_top && s.prefix_low >= trail_top) return;
+  sync_trees(s);
+  s.prefix.resize(static_cast<std::size_t>(s.nwords));
+  word_prefix(s.start_bits.data(), s.nwords, s.prefix.data());
+  s.prefix_made = true;
+  s.prefix_mark = s.prefix_low = trail_top;
+}
 
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k) {
-  sync_trees(s);
-  const int32_t* f = s.fenwick.data();
-  const int32_t* start = s.start.data();
-  const int32_t* cell_of = s.cell_of.data();
   int64_t sum = 0;
-  for (int32_t j = 0; j < k; ++j) {
-    int32_t r = 0;
-    for (int32_t i = start[cell_of[e[j]]]; i > 0; i -= i & -i) r += f[i];
-    sum += r;
+  if (!s.word_tree_kept) {
+    live_start_prefix(s);
+    for (int32_t j = 0; j < k; ++j) sum += live_cell_index_in(s, e[j]);
+    return sum;
   }
+  sync_trees(s);
+  const int32_t* pos = s.pos.data();
+  for (int32_t j = 0; j < k; ++j) sum += starts_through(s, pos[e[j]]);
   return sum;
 }
 
+void live_drop_word_tree(live_side& s) { s.word_tree_kept = false; }
+
 int32_t live_target_cell() {
   sync_trees(live_cols);
-  for (int32_t pos : tree_stale) {
-    tree_dirty[pos] = 0;
-    tree_set(pos);
+  for (int32_t w : tree_stale) {
+    tree_dirty[static_cast<std::size_t>(w)] = 0;
+    tree_set(w);
   }
   tree_stale.clear();
   if (tree[1] == 0) return 0;
@@ -922,6 +1019,7 @@ void unapply_from(std::size_t mark) {
 
 void live_undo(int64_t target) {
   const std::size_t mark = static_cast<std::size_t>(target);
+  for (live_side* s : {&live_cols, &live_rows}) s->prefix_low = std::min(s->prefix_low, mark);
   while (!snaps.empty() && snaps.back().mark > mark) {
     snap_pool.resize(snaps.back().at);
     snaps.pop_back();

@@ -35,7 +35,19 @@ struct live_side {
   std::vector<int32_t> pos;          // by element: its position
   std::vector<int32_t> cell_of;      // by element: id of its cell
   std::vector<int32_t> start, size;  // by cell id
-  std::vector<int32_t> fenwick;      // over positions: 1 at every cell start (brought up to date when read)
+  // The cell starts (brought up to date when read): a bit per position, and
+  // a Fenwick tree over the words of the bits (entry w + 1 for word w) with
+  // the number of starts in each; the words' tree is small enough to stay in
+  // the first-level cache where a tree over positions would not.
+  std::vector<uint64_t> start_bits;
+  std::vector<int32_t> word_tree;
+  int32_t nwords = 0;
+  // The starts before each word of start_bits (live_start_prefix), made at
+  // trail length prefix_mark; prefix_low is the least trail length since.
+  std::vector<int32_t> prefix;
+  std::size_t prefix_mark = 0, prefix_low = 0;
+  bool prefix_made = false;
+  bool word_tree_kept = true;  // false: word_tree is stale, cell indices come through prefix
   int32_t ncells = 0;
   int32_t nonsingle = 0;  // elements in cells of two or more
   int32_t free_id = 0;    // ids 1..free_id - 1 are in use
@@ -62,6 +74,30 @@ void live_refine_root(const opart& C);
 int32_t live_cell_index(live_side& s, int32_t e);
 // The sum of the cell indices of the elements e[0 .. k - 1].
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k);
+
+// Bits set in x, branch-free (no processor instruction is assumed).
+inline int32_t live_popcount(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Brings s.prefix up to date (s.nwords entries: the cell starts before each
+// word of s.start_bits), for many cell indices while s does not change. The
+// prefix stands while the trail has not gone below the length it was made at
+// and is back at that length (the cells are then those it was made from).
+void live_start_prefix(live_side& s);
+// From now until the next live_load the splits leave the words' tree of s
+// alone and its cell indices come through its prefix: for a side whose
+// indices are read many at a time.
+void live_drop_word_tree(live_side& s);
+// Index of the cell holding element e, through s.prefix (up to date).
+inline int32_t live_cell_index_in(const live_side& s, int32_t e) {
+  const int32_t p = s.pos[static_cast<std::size_t>(e)], w = p >> 6;
+  return s.prefix[static_cast<std::size_t>(w)] +
+         live_popcount(s.start_bits[static_cast<std::size_t>(w)] & (~uint64_t{0} >> (63 - (p & 63))));
+}
 
 // The first column cell of greatest size (its id).
 int32_t live_target_cell();

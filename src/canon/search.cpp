@@ -838,6 +838,11 @@ void invariant_setup() {
   // cost more than the sums term by term.
   incremental = node_sums_by_terms == 0 && n * m + 11111 < (int64_t{1} << 31);
   keep_path_keys = !incremental;
+  // Term by term, the cell indices are read a node's path at a time.
+  if (!incremental) {
+    live_drop_word_tree(live_rows);
+    live_drop_word_tree(live_cols);
+  }
   path_keys.clear();
   rows_discrete = live_rows.ncells == live_rows.N;
   path_count.reset(mat.n, false);
@@ -875,16 +880,32 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
   level_cells.resize(static_cast<std::size_t>(L) + 1);
   for (int32_t i = 1; i <= L; ++i)
     level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
-  int64_t v = 0;
-  int32_t last_row = 0, rc = 0;
+  // Many keys: the starts before each word of the rows' once, then each
+  // index in a few operations.
+  const bool by_prefix =
+      !live_rows.word_tree_kept || path_keys.size() >= static_cast<std::size_t>(live_rows.nwords) / 4;
+  if (by_prefix) live_start_prefix(live_rows);
+  // The keys of a row stand together: the row's cell index multiplies the
+  // sum of their levels' column cell indices (all terms are non-negative,
+  // so the residue is that of the sum of the products).
+  int64_t v = 0, cols = 0;
+  int32_t last_row = 0;
+  auto row_done = [&]() {
+    if (last_row == 0) return;
+    const int64_t rc = by_prefix ? live_cell_index_in(live_rows, last_row) : live_cell_index(live_rows, last_row);
+    v += cols % kMod * rc;
+    if (v >= (int64_t{1} << 62)) v %= kMod;  // far from overflow: a term is below 2^46
+  };
   for (const uint64_t key : path_keys) {
     const int32_t r = static_cast<int32_t>(key >> 21);
     if (r != last_row) {
-      rc = live_cell_index(live_rows, r);
+      row_done();
       last_row = r;
+      cols = 0;
     }
-    v += static_cast<int64_t>(level_cells[key & kLevelMask]) * rc % kMod;
+    cols += level_cells[key & kLevelMask];
   }
+  row_done();
   return reduce(v);
 }
 

@@ -64,8 +64,9 @@ std::vector<int> indices_of(const opart& p) {
 // Every step is refined three times, undone in between, so that going back
 // to a node finds it by the trail once and then by its copy (when the splits
 // are many), with the cell indices asked for in between; the way back jumps
-// over several levels first.
-void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t seed, int steps) {
+// over several levels first. by_prefix: the cell indices come through the
+// word prefixes of the cell starts (the words' trees dropped).
+void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t seed, int steps, bool by_prefix = false) {
   kodra_test::load_into_mat(M);
   canonmem_ensure(30, 30);
   ASSERT_TRUE(incidence_lists_build(true));
@@ -77,6 +78,10 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
   }
   refine_equitable(colpart[1], rowpart[1], 0);
   live_load(colpart[1], rowpart[1]);
+  if (by_prefix) {
+    live_drop_word_tree(live_cols);
+    live_drop_word_tree(live_rows);
+  }
   std::mt19937 gen(seed);
   std::vector<int64_t> marks;
   std::vector<int> chosen;
@@ -146,6 +151,18 @@ void compare_paths(const Matrix& M, const std::vector<int>& colours, uint32_t se
   incidence_bits_valid = 0;
 }
 
+// M with its incidence lists, the equitable root of one cell a side in
+// colpart[1], rowpart[1], and the live pair loaded from it.
+bool load_refined_root(const Matrix& M) {
+  kodra_test::load_into_mat(M);
+  canonmem_ensure(30, 30);
+  if (!incidence_lists_build(true)) return false;
+  parts_init_unit(colpart[1], rowpart[1], mat);
+  refine_equitable(colpart[1], rowpart[1], 0);
+  live_load(colpart[1], rowpart[1]);
+  return true;
+}
+
 }  // namespace
 
 TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
@@ -170,6 +187,41 @@ TEST(LiveCells, RandomPathsAgreeWithThePlainRefinement) {
   compare_paths(kodra_test::random_matrix(64, 96, 0.3, 13), three, 13, 6);
 }
 
+TEST(LiveCells, IndicesThroughTheWordPrefixesAgree) {
+  // Sides of several words of cell starts, so that the prefixes sum words;
+  // each index is asked for at a node, after its children, and after a jump
+  // back over several levels, when a prefix made below must not serve.
+  compare_paths(kodra_test::golay_octads(), {}, 7, 8, true);
+  compare_paths(kodra_test::pg2_incidence(9), {}, 8, 6, true);
+  compare_paths(kodra_test::random_steiner_triple_system(21, 3), {}, 9, 6, true);
+  compare_paths(kodra_test::random_matrix(70, 90, 0.4, 12), {}, 12, 6, true);
+  std::vector<int> three(200);
+  for (int c = 0; c < 200; ++c) three[static_cast<std::size_t>(c)] = 1 + c % 3;
+  compare_paths(kodra_test::random_matrix(150, 200, 0.05, 16), three, 16, 10, true);
+  // Siblings: the children of a transitive root have trails of one length
+  // but cells of their own, and each takes its own indices.
+  for (const Matrix& M : {kodra_test::golay_octads(), kodra_test::pg2_incidence(9)}) {
+    ASSERT_TRUE(load_refined_root(M));
+    live_drop_word_tree(live_cols);
+    live_drop_word_tree(live_rows);
+    const int64_t root = live_trail_mark();
+    target_cell_first_largest(colpart[1]);
+    const int t = colpart[1].target;
+    ASSERT_GE(colpart[1].size[t], 6);
+    for (int i = 0; i < 6; ++i) {
+      const int x = colpart[1].elements[colpart[1].start[t] + i];
+      rowpart_copy(rowpart[2], rowpart[1]);
+      individualize_element(colpart[1], colpart[2], x);
+      refine_equitable(colpart[2], rowpart[2], 1);
+      live_individualize_and_refine(x);
+      EXPECT_EQ(live_indices(live_cols), indices_of(colpart[2])) << "column " << x;
+      EXPECT_EQ(live_indices(live_rows), indices_of(rowpart[2])) << "column " << x;
+      live_undo(root);
+    }
+    incidence_lists_valid = 0;
+  }
+}
+
 TEST(LiveCells, PassTokensWrappingRoundKeepTheRefinement) {
   // A node's copy holds the marks of the passes before it. The child of the
   // root is refined and the way back keeps a copy of the root, with marks of
@@ -180,12 +232,7 @@ TEST(LiveCells, PassTokensWrappingRoundKeepTheRefinement) {
   // most columns in pairs (cells of two whose marks outlive the undo).
   Matrix M = kodra_test::random_regular_bipartite(40, 3, 4);
   for (auto& row : M) row.insert(row.end(), row.begin(), row.end());
-  kodra_test::load_into_mat(M);
-  canonmem_ensure(30, 30);
-  ASSERT_TRUE(incidence_lists_build(true));
-  parts_init_unit(colpart[1], rowpart[1], mat);
-  refine_equitable(colpart[1], rowpart[1], 0);
-  live_load(colpart[1], rowpart[1]);
+  ASSERT_TRUE(load_refined_root(M));
   target_cell_first_largest(colpart[1]);
   const int x = colpart[1].elements[colpart[1].start[colpart[1].target]];
   rowpart_copy(rowpart[2], rowpart[1]);
