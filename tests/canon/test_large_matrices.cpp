@@ -79,17 +79,7 @@ sparse_matrix direct_sum(const std::vector<sparse_matrix>& parts) {
 
 // `mat` held by its incidences, and the column colours of mode 1.
 void load(const sparse_matrix& s, const std::vector<int>& colours) {
-  if (mat.mem == 1) qmat_free(mat);
-  mat.m = s.m;
-  mat.n = s.n;
-  mat.q = 2;
-  mat_row_start.assign(static_cast<std::size_t>(s.m) + 2, 0);
-  mat_row_cols.clear();
-  for (int i = 1; i <= s.m; ++i) {
-    for (int c : s.rows[static_cast<std::size_t>(i - 1)]) mat_row_cols.push_back(c + 1);
-    mat_row_start[static_cast<std::size_t>(i) + 1] = static_cast<int32_t>(mat_row_cols.size());
-  }
-  mat_sparse = 1;
+  kodra_test::load_into_mat_by_incidences(s.n, s.rows);
   imat_init(col_colours, 0, s.n, 2);
   for (int c = 1; c <= s.n; ++c) col_colours.a[0][c] = colours[static_cast<std::size_t>(c - 1)];
 }

@@ -33,13 +33,8 @@ namespace {
 
 using kodra_test::Rows;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kMeetBases = 2;
-constexpr int kScatteredBases = 1;
-#else
-constexpr int kMeetBases = 3;
-constexpr int kScatteredBases = 2;
-#endif
+constexpr int kMeetBases = kAddressSanitizer ? 2 : 3;
+constexpr int kScatteredBases = kAddressSanitizer ? 1 : 2;
 
 int random_below(std::mt19937& rng, int bound) {
   return static_cast<int>(rng() % static_cast<unsigned>(bound));

@@ -22,9 +22,6 @@
 namespace kodra {
 namespace {
 
-// An address-space limit cannot be tested under the sanitizer.
-constexpr bool kSanitized = kAddressSanitizer;
-
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
 // Size and FNV-1a hash of a file's bytes, read in pieces (the sparse inputs
@@ -511,7 +508,7 @@ std::vector<hostile_case> cases() {
 TEST(HostileInput, EveryCaseGivesItsMessageAndStatusAndKeepsItsInputs) {
   for (const hostile_case& t : cases()) {
     SCOPED_TRACE(t.what);
-    if (kSanitized && t.only_with_limit) {
+    if (kAddressSanitizer && t.only_with_limit) {
       std::printf("Not run under the sanitizer (it needs an address-space limit): %s\n", t.what);
       continue;
     }
@@ -522,13 +519,10 @@ TEST(HostileInput, EveryCaseGivesItsMessageAndStatusAndKeepsItsInputs) {
     std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> before;
     for (const std::string& name : t.keep) before.push_back({name, fingerprint(work + "/" + name)});
 
-    const uint64_t limit = kSanitized ? 0 : t.memory;
+    const uint64_t limit = kAddressSanitizer ? 0 : t.memory;
     const char* program = t.launcher ? KODRA_LAUNCHER_BIN : KODRA_BIN;
     // A run that blocks on a FIFO fails by this timeout instead of hanging.
-    const run_result r =
-        t.file_limit ? run_binary_file_limited(program, dir.path, t.input, t.file_limit, 120)
-        : limit      ? run_binary_limited(program, dir.path, t.input, limit, 120)
-                     : run_binary(program, dir.path, t.input, 120);
+    const run_result r = run_binary_bounded(program, dir.path, t.input, limit, t.file_limit, 120);
     EXPECT_FALSE(r.timed_out);
     if (r.timed_out) continue;
     EXPECT_EQ(r.status, t.status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0)

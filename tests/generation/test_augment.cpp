@@ -184,7 +184,7 @@ class candidate_test : public scratch_dir_test {
 
   void prepare(int q, int N, int K) {
     init_globals();
-    ASSERT_TRUE(prepare_run_state(q, N, K));
+    prepare_run_state(q, N, K);
     file = std::fopen("records", "w");
     ASSERT_NE(file, nullptr);
     record_serial = 0;

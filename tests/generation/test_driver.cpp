@@ -49,7 +49,7 @@ using distribution = void (*)(int, int, int, int, int, int, std::FILE*, int, int
 // 1 2 (one 0, two 1s).
 std::string worked_split_records(distribution distribute) {
   init_globals();
-  EXPECT_TRUE(prepare_run_state(2, 6, 3));
+  prepare_run_state(2, 6, 3);
   gen_code[1][1] = 0, gen_code[1][2] = 0, gen_code[1][3] = 1;
   gen_code.k = 1;
   gen_code.n = 4;
@@ -284,7 +284,7 @@ TEST_F(driver_death_test, level_records_that_do_not_fit_the_run_end_it) {
     EXPECT_EXIT(
         {
           init_globals();
-          if (!prepare_run_state(2, 6, 3)) std::exit(3);
+          prepare_run_state(2, 6, 3);
           write_file("RES_DIR/real_sol.1", c.parents);
           write_file("RES_DIR/sol.1", c.patterns);
           generate_level(1, rest_counts, sibling_counts);

@@ -12,7 +12,7 @@
 
 namespace kodra {
 
-bool prepare_run_state(int q, int N, int K) {
+void prepare_run_state(int q, int N, int K) {
   hash_table_size = kGenerationSlots;
   hash_file_count = 1;
   make_dir("RES_DIR");
@@ -29,7 +29,6 @@ bool prepare_run_state(int q, int N, int K) {
   gen_output = nullptr;
   set_weight_restriction_flag();
   seed_level1();
-  return true;
 }
 
 gen_result run_generation(const gen_params& p) {

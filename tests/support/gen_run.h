@@ -28,9 +28,9 @@ struct gen_result {
 
 // The state a run of length N and dimension K over q (every weight allowed,
 // d = 1, no output files) has after its level 1 is seeded, for tests that
-// take the driver's or the augmentation test's steps themselves. True; a
-// level file that cannot be written ends the program.
-bool prepare_run_state(int q, int N, int K);
+// take the driver's or the augmentation test's steps themselves (a level
+// file that cannot be written ends the program).
+void prepare_run_state(int q, int N, int K);
 
 // Sets the parameters as item 2 does (weights D..N divisible by W div on),
 // applies weights_off, proportional and DD, then runs item 1.

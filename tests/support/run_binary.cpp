@@ -129,27 +129,11 @@ run_result run_binary(const std::string& program, const std::string& dir,
   return run_child(program, dir, input, timeout_seconds);
 }
 
-run_result run_binary_limited(const std::string& program, const std::string& dir,
-                              const std::string& input, uint64_t address_space_bytes,
-                              double timeout_seconds) {
-  child_limits limits;
-  limits.address_space = address_space_bytes;
-  return run_child(program, dir, input, timeout_seconds, limits);
-}
-
 run_result run_binary_bounded(const std::string& program, const std::string& dir,
                               const std::string& input, uint64_t memory_bytes, uint64_t file_bytes,
                               double timeout_seconds) {
   child_limits limits;
   (kAddressSanitizer ? limits.resident_under_sanitizer : limits.address_space) = memory_bytes;
-  limits.file_size = file_bytes;
-  return run_child(program, dir, input, timeout_seconds, limits);
-}
-
-run_result run_binary_file_limited(const std::string& program, const std::string& dir,
-                                   const std::string& input, uint64_t file_bytes,
-                                   double timeout_seconds) {
-  child_limits limits;
   limits.file_size = file_bytes;
   return run_child(program, dir, input, timeout_seconds, limits);
 }

@@ -35,20 +35,6 @@ struct run_result {
 run_result run_binary(const std::string& program, const std::string& dir,
                       const std::string& input, double timeout_seconds = 300.0);
 
-// As run_binary, with the child's address space limited (setrlimit
-// RLIMIT_AS), for the cases of exhausted memory.
-run_result run_binary_limited(const std::string& program, const std::string& dir,
-                              const std::string& input, uint64_t address_space_bytes,
-                              double timeout_seconds = 300.0);
-
-// As run_binary, with no file of the child growing past `file_bytes`
-// (setrlimit RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with
-// EFBIG, as writes fail on a full disk. The child's standard output and
-// error go through pipes then, which the limit leaves alone.
-run_result run_binary_file_limited(const std::string& program, const std::string& dir,
-                                   const std::string& input, uint64_t file_bytes,
-                                   double timeout_seconds = 300.0);
-
 // The same limit for the calling process (a death test's child): every
 // write that would make a file longer than `bytes` fails with EFBIG.
 void limit_file_size(uint64_t bytes);
@@ -57,8 +43,11 @@ void limit_file_size(uint64_t bytes);
 // memory is bounded by `memory_bytes` (its address space; built with
 // AddressSanitizer, whose shadow needs far more address space than it uses,
 // its resident size through the sanitizer's hard limit), and every file it
-// writes by `file_bytes` (0: no bound). A child past a bound is killed, so
-// a regression fails the test instead of filling the machine.
+// writes by `file_bytes` (setrlimit RLIMIT_FSIZE, SIGXFSZ ignored: a write
+// past it fails with EFBIG, as writes fail on a full disk; the child's
+// standard output and error go through pipes then, which the limit leaves
+// alone); 0: no bound. A child past the memory bound is killed, so a
+// regression fails the test instead of filling the machine.
 run_result run_binary_bounded(const std::string& program, const std::string& dir,
                               const std::string& input, uint64_t memory_bytes, uint64_t file_bytes,
                               double timeout_seconds = 300.0);

@@ -451,8 +451,16 @@ void load_into_mat(const Matrix& M) {
 void load_into_mat_by_incidences(const Matrix& M) {
   ASSERT_FALSE(M.empty());
   ASSERT_FALSE(M[0].empty());
-  const int m = static_cast<int>(M.size()), n = static_cast<int>(M[0].size());
+  std::vector<std::vector<int>> row_ones(M.size());
+  for (std::size_t i = 0; i < M.size(); ++i)
+    for (std::size_t j = 0; j < M[i].size(); ++j)
+      if (M[i][j] == 1) row_ones[i].push_back(static_cast<int>(j));
+  load_into_mat_by_incidences(static_cast<int>(M[0].size()), row_ones);
+}
+
+void load_into_mat_by_incidences(int n, const std::vector<std::vector<int>>& row_ones) {
   using namespace kodra;
+  const int m = static_cast<int>(row_ones.size());
   if (mat.mem == 1) qmat_free(mat);
   mat.m = m;
   mat.n = n;
@@ -460,8 +468,7 @@ void load_into_mat_by_incidences(const Matrix& M) {
   mat_row_start.assign(static_cast<std::size_t>(m) + 2, 0);
   mat_row_cols.clear();
   for (int i = 1; i <= m; ++i) {
-    for (int j = 1; j <= n; ++j)
-      if (M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] == 1) mat_row_cols.push_back(j);
+    for (int c : row_ones[static_cast<std::size_t>(i - 1)]) mat_row_cols.push_back(c + 1);
     mat_row_start[static_cast<std::size_t>(i) + 1] = static_cast<int32_t>(mat_row_cols.size());
   }
   mat_sparse = 1;

@@ -62,6 +62,9 @@ void load_into_mat(const Matrix& M);
 // The same matrix held by its incidences (`mat` without byte rows): its
 // entries equal to 1, the others 0.
 void load_into_mat_by_incidences(const Matrix& M);
+// A matrix of n columns given by the columns (from 0, increasing) of the 1s
+// of each row, held by its incidences.
+void load_into_mat_by_incidences(int n, const std::vector<std::vector<int>>& row_ones);
 
 // ---- Exact decimal arithmetic ----
 std::string big_mul(const std::string& a, uint64_t b);
