@@ -138,6 +138,10 @@ uint64_t binomial(int n, int a) {
   return r;
 }
 
+uint64_t mib_rounded_up(uint64_t bytes) { return add_saturating(bytes, (uint64_t{1} << 20) - 1) >> 20; }
+
+const char* at_least(uint64_t v) { return v == UINT64_MAX ? "at least " : ""; }
+
 uint64_t add_saturating(uint64_t a, uint64_t b) {
   uint64_t r = 0;
   return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;

@@ -34,6 +34,10 @@ uint64_t binomial(int n, int a);
 uint64_t add_saturating(uint64_t a, uint64_t b);
 uint64_t mul_saturating(uint64_t a, uint64_t b);
 uint64_t binomial_saturating(int n, int a);
+// For the messages of the bounds: a byte count in MiB, rounded up, and
+// "at least " before a count that saturated (UINT64_MAX), else "".
+uint64_t mib_rounded_up(uint64_t bytes);
+const char* at_least(uint64_t v);
 
 // Decimal text of value (buffer needs 12 characters); returns buffer.
 char* int_to_str(int value, char* buffer);

@@ -215,8 +215,8 @@ bool candidates_fit_memory() {
   std::printf("\n A candidate [%d,%d] over GF(%d) with %d points needs %s%llu MiB for the structure of "
               "its incidence matrix (%llu x %llu) before any codeword, more than the %llu MiB "
               "allowed; the run is refused\n",
-              N, K, q, points, e.bytes == UINT64_MAX ? "at least " : "",
-              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              N, K, q, points, at_least(e.bytes),
+              static_cast<unsigned long long>(mib_rounded_up(e.bytes)),
               static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
@@ -229,8 +229,8 @@ void candidate_memory_fits_or_end(int level, const incidence_estimate& e) {
               "allowed; the run ends incomplete\n",
               level, gen_code.n, gen_code.k, gen_code.q, static_cast<long long>(e.words),
               static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
-              e.bytes == UINT64_MAX ? "at least " : "",
-              static_cast<unsigned long long>(add_saturating(e.bytes, (uint64_t{1} << 20) - 1) >> 20),
+              at_least(e.bytes),
+              static_cast<unsigned long long>(mib_rounded_up(e.bytes)),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   std::fflush(stdout);
   end_program(1);

@@ -163,9 +163,6 @@ uint64_t serial_digits(uint64_t count) {
   return sum;
 }
 
-// "at least " before a count that does not fit into 64 bits.
-const char* at_least(uint64_t v) { return v == UINT64_MAX ? "at least " : ""; }
-
 }  // namespace
 
 level1_size level1_file_size() {
@@ -206,7 +203,7 @@ level1_size level1_file_size() {
 bool level1_fits() {
   const level1_size z = level1_file_size();
   if (z.bytes <= kLevelFileMaxBytes) return true;
-  const uint64_t mib = add_saturating(z.bytes, (uint64_t{1} << 20) - 1) >> 20;
+  const uint64_t mib = mib_rounded_up(z.bytes);
   std::printf("\n The first level of this run has %s%llu records: %s would take %s%llu MiB, more than "
               "the %llu MiB allowed; the run is refused\n",
               at_least(z.records), static_cast<unsigned long long>(z.records),

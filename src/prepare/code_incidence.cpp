@@ -449,7 +449,7 @@ bool code_incidence_memory_fits(const qmat& code) {
   const incidence_estimate e = selected_incidence_estimate();
   if (e.bytes <= kIncidenceMaxBytes) return true;
   std::printf(" Code %d needs %llu MiB for its incidence matrix of %llu x %llu (limit %llu MiB) and is skipped\n",
-              code.number, static_cast<unsigned long long>(add_saturating(e.bytes, (1u << 20) - 1) >> 20),
+              code.number, static_cast<unsigned long long>(mib_rounded_up(e.bytes)),
               static_cast<unsigned long long>(e.rows), static_cast<unsigned long long>(e.columns),
               static_cast<unsigned long long>(kIncidenceMaxBytes >> 20));
   return false;
