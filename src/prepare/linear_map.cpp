@@ -7,6 +7,7 @@
 #include "core/field.h"
 #include "core/report.h"
 #include "core/shared_state.h"
+#include "prepare/code_incidence.h"
 #include "linalg/row_ops.h"
 
 namespace kodra {
@@ -140,14 +141,6 @@ int unit_frame_passes(int32_t k, int32_t q, int32_t u) {
   for (int32_t r = 1; r <= k; ++r)
     for (int32_t c = 1; c <= k; ++c) map_table.a[r][c] = frame_table.a[r][c];
   return points_onto_images(k, q, u);
-}
-
-// m for q = p^m: the number of automorphisms of the field.
-int32_t field_degree(int32_t q) {
-  const int32_t p = charq[q];
-  int32_t m = 0;
-  for (int32_t x = q; x > 1 && p > 1; x /= p) ++m;
-  return m > 0 ? m : 1;
 }
 
 // The point whose vector is that of `point` with every entry raised to the
@@ -285,7 +278,8 @@ int verify_stored_linear(int32_t k, int32_t q) {
   }
   const std::vector<int32_t> images = stored_point_image;
   int result = 0;
-  for (int32_t e = 0; e < field_degree(q) && result == 0; ++e) {
+  const int32_t degree = field_degree(q);  // the automorphisms of the field
+  for (int32_t e = 0; e < degree && result == 0; ++e) {
     if (e > 0)
       for (int32_t v = 1; v <= invt.n; ++v)
         stored_point_image[static_cast<std::size_t>(v)] =
