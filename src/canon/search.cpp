@@ -932,6 +932,10 @@ int64_t pos_token = 0;
 inline int32_t live_col_position(int32_t c) { return live_cols.pos[c]; }
 
 void live_leaf_rows() {
+  if (live_rows.ncells == live_rows.N) {  // discrete, as at most leaves
+    std::copy(live_rows.lab.begin() + 1, live_rows.lab.begin() + 1 + live_rows.N, leaf_rows.begin() + 1);
+    return;
+  }
   for (int32_t p = 1; p <= live_rows.N;) {
     const int32_t id = live_cell_at(live_rows, p);
     live_cell_sorted(live_rows, id, leaf_rows.data() + p);
@@ -1064,6 +1068,9 @@ int rows_compare_whole(const stored_leaf& leaf, int32_t i) {
 // Marks of the last comparison: the rows that meet a moved column, the
 // moved columns, and the stored leaf's position of each moved column.
 std::vector<int64_t> row_touch, col_moved;
+// With discrete rows (the live leaf's row at position i is live_rows.lab[i]):
+// a bit per row position instead of row_touch, read in order.
+std::vector<uint64_t> touch_bits;
 std::vector<int32_t> stored_at, moved_x, moved_y;
 int64_t touch_token = 0;
 
@@ -1084,18 +1091,29 @@ int live_leaf_compare(stored_leaf& leaf) {
   // A row at the same position in both leaves that meets no moved column is
   // the same row in both.
   ++touch_token;
+  const bool discrete_rows = live_rows.ncells == live_rows.N;
+  if (discrete_rows) touch_bits.assign(static_cast<std::size_t>(m >> 6) + 1, 0);
+  const int32_t* row_pos = live_rows.pos.data();
   for (int32_t k = 0; k < nmoved; ++k) {
     const int32_t c = live_cols.lab[moved[k]];
     col_moved[static_cast<std::size_t>(c)] = touch_token;
     stored_at[static_cast<std::size_t>(other[moved[k]])] = moved[k];
-    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e)
-      row_touch[static_cast<std::size_t>(incidence_col_rows[e])] = touch_token;
+    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) {
+      const int32_t r = incidence_col_rows[e];
+      if (discrete_rows) {
+        touch_bits[static_cast<std::size_t>(row_pos[r]) >> 6] |= uint64_t{1} << (row_pos[r] & 63);
+      } else {
+        row_touch[static_cast<std::size_t>(r)] = touch_token;
+      }
+    }
   }
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
-    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
     if (r == leaf.rows->elements[i]) {
-      if (row_touch[static_cast<std::size_t>(r)] != touch_token) continue;
+      if (discrete_rows ? ((touch_bits[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1) == 0
+                        : row_touch[static_cast<std::size_t>(r)] != touch_token)
+        continue;
+      const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
       if (!sparse && nmoved <= e - b) {
         const uint8_t* row = mat.a[r];
         for (int32_t k = 0; k < nmoved; ++k) {
