@@ -515,10 +515,7 @@ void multi_rebuild(const live_side& s, multi_cells& mc) {
 
 // cnt[i] := the incidences of element el[i] (i < z) with the splitter: the
 // bits of its row of W words (in `bits`) shared with sp, over words lo..hi.
-// The processor's population count where it has one.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
+KODRA_POPCOUNT_CLONES
 void bit_counts(const uint64_t* bits, int32_t W, const uint64_t* sp, int32_t lo, int32_t hi, const int32_t* el,
                 int32_t z, int32_t* cnt) {
   for (int32_t i = 0; i < z; ++i) {
@@ -911,6 +908,7 @@ void live_load(const opart& C, const opart& R) {
 
 // An element stands between its cell's start and the next start: the starts
 // up to its position are those up to its cell's start.
+KODRA_POPCOUNT_CLONES
 int32_t live_cell_index(live_side& s, int32_t e) {
   if (!s.word_tree_kept) {
     live_start_prefix(s);
@@ -922,11 +920,8 @@ int32_t live_cell_index(live_side& s, int32_t e) {
 
 namespace {
 
-// prefix[w] := the bits set in bits[0 .. w - 1], for w < n. The processor's
-// population count where it has one.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
+// prefix[w] := the bits set in bits[0 .. w - 1], for w < n.
+KODRA_POPCOUNT_CLONES
 void word_prefix(const uint64_t* bits, int32_t n, int32_t* prefix) {
   int32_t r = 0;
   for (int32_t w = 0; w < n; ++w) {
@@ -946,6 +941,7 @@ void live_start_prefix(live_side& s) {
   s.prefix_mark = s.prefix_low = trail_top;
 }
 
+KODRA_POPCOUNT_CLONES
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k) {
   int64_t sum = 0;
   if (!s.word_tree_kept) {

@@ -863,6 +863,7 @@ void invariant_setup() {
 std::vector<int32_t> level_cells;  // by level: cell index of its path column
 
 // node_invariant on the live partitions of level L, with c at path level L.
+KODRA_POPCOUNT_CLONES
 int32_t live_node_invariant(int32_t L, int32_t c) {
   if (incremental) {
     level_state& lv = levels[L];
