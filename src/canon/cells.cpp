@@ -716,7 +716,8 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
   const int32_t* adj_start = side::adj_start().data();
   const int32_t* adj = side::adj().data();
   constexpr std::size_t kFar = 8, kNear = 4;
-  const bool lists = incidence_lists_valid == 1;
+  // (Only where the lists are too many for the caches.)
+  const bool lists = incidence_lists_valid == 1 && side::adj().size() > (std::size_t{1} << 18);
   std::size_t at = 0;
   for (int32_t splitter : in) {
     if (lists) {
