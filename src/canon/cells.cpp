@@ -193,7 +193,7 @@ void sync_trees(const live_side& s) {
 // ---- Splitting ----
 
 // Scratch of the passes (sized by live_load): per element its touch token
-// (kSingle for a cell of its own) and count, per cell id its touch token and
+// and count, per cell id its touch token and
 // where its touched elements begin (they stand at the end of the cell), and
 // the step bookkeeping of its origin.
 struct elem_touch {
@@ -215,8 +215,9 @@ struct pass_scratch {
     int32_t value;
   };
   std::vector<step_mark> origin, split;
-  // By element: a bit set exactly when its mark is kSingle, so that a pass
-  // passes over the singletons it reaches without loading their marks.
+  // By element: a bit set exactly when it is a cell of its own, so that a
+  // pass passes over the singletons it reaches without loading their marks
+  // (a singleton's mark is left as it was: an older token than any to come).
   std::vector<uint64_t> single;
 };
 pass_scratch sc_cols, sc_rows;
@@ -226,35 +227,31 @@ std::vector<int32_t> touched_cells;
 int32_t ntouched_cells = 0;
 std::vector<int32_t> elem_buf, count_hist, split_origins, splitters_a, splitters_b;
 uint32_t token = 0, step_token = 0;
-std::vector<uint64_t> sort_bits;
+std::vector<uint64_t> sort_bits, origin_keys;
 std::vector<int32_t> split_ranges;
 
 void fit(std::vector<int32_t>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
-// The mark of an element that is a cell of its own (a pass skips it); no
-// token takes this value.
-constexpr uint32_t kSingle = 0xffffffffu;
+// The token value at which the tokens start again from 1.
+constexpr uint32_t kTokenWrap = 0xffffffffu;
 
 inline void mark_single(pass_scratch& sc, int32_t e) {
-  sc.elem[static_cast<std::size_t>(e)].mark = kSingle;
   sc.single[static_cast<std::size_t>(e) >> 6] |= uint64_t{1} << (e & 63);
 }
 
 inline void unmark_single(pass_scratch& sc, int32_t e) {
-  sc.elem[static_cast<std::size_t>(e)].mark = 0;
   sc.single[static_cast<std::size_t>(e) >> 6] &= ~(uint64_t{1} << (e & 63));
 }
 
 inline bool is_single(const uint64_t* single, int32_t e) { return (single[e >> 6] >> (e & 63)) & 1; }
 
-// A fresh touch token; on wrap-around every mark is cleared first (but the
-// singletons'), and the copies of nodes, whose marks are older tokens that
-// a later one could equal, are dropped (going back then undoes split by
-// split).
+// A fresh touch token; on wrap-around every mark is cleared first, and the
+// copies of nodes, whose marks are older tokens that a later one could
+// equal, are dropped (going back then undoes split by split).
 inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
-  if (++t != kSingle) return;
+  if (++t != kTokenWrap) return;
   if (!steps) {
     snaps.clear();
     snap_pool.clear();
@@ -264,8 +261,7 @@ inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps
       for (pass_scratch::step_mark& x : sc->origin) x.step = 0;
       for (pass_scratch::step_mark& x : sc->split) x.step = 0;
     } else {
-      for (elem_touch& e : sc->elem)
-        if (e.mark != kSingle) e.mark = 0;
+      for (elem_touch& e : sc->elem) e.mark = 0;
       for (cell_touch& c : sc->cell) c.mark = 0;
     }
   }
@@ -519,10 +515,7 @@ void multi_rebuild(const live_side& s, multi_cells& mc) {
 
 // cnt[i] := the incidences of element el[i] (i < z) with the splitter: the
 // bits of its row of W words (in `bits`) shared with sp, over words lo..hi.
-// The processor's population count where it has one.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
+KODRA_POPCOUNT_CLONES
 void bit_counts(const uint64_t* bits, int32_t W, const uint64_t* sp, int32_t lo, int32_t hi, const int32_t* el,
                 int32_t z, int32_t* cnt) {
   for (int32_t i = 0; i < z; ++i) {
@@ -675,7 +668,6 @@ void split_by(int32_t splitter) {
         ones = false;
         continue;
       }
-      if (mk == kSingle) continue;  // a singleton is one piece: no count, no hash
       const int32_t id = cell_of[y];
       ey.mark = tk;
       ey.count = 1;
@@ -716,7 +708,24 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
   out.clear();
   split_origins.clear();
   const int32_t before = s.ncells;
+  // Most splitters deep in a search are new singletons, whose lists lie
+  // anywhere in memory: their starts are fetched kFar splitters ahead and
+  // their lists kNear ahead, while the splits before them run.
+  const std::size_t n_in = in.size();
+  const live_side& o = side::other();
+  const int32_t* adj_start = side::adj_start().data();
+  const int32_t* adj = side::adj().data();
+  constexpr std::size_t kFar = 8, kNear = 4;
+  // (Only where the lists are too many for the caches.)
+  const bool lists = incidence_lists_valid == 1 && side::adj().size() > (std::size_t{1} << 18);
+  std::size_t at = 0;
   for (int32_t splitter : in) {
+    if (lists) {
+      if (at + kFar < n_in && in[at + kFar] != 0) __builtin_prefetch(adj_start + o.lab[o.start[in[at + kFar]]]);
+      if (at + kNear < n_in && in[at + kNear] != 0)
+        __builtin_prefetch(adj + adj_start[o.lab[o.start[in[at + kNear]]]]);
+    }
+    ++at;
     if (splitter != 0) {
       split_by<columns>(splitter);
     } else if (s.nonsingle > 0) {  // an empty cell: every count is 0, every cell one piece
@@ -744,8 +753,13 @@ void refine_step(const std::vector<int32_t>& in, std::vector<int32_t>& out, bool
       for (uint64_t v = bits[w]; v != 0; v &= v - 1)
         split_origins.push_back(live_cell_at(s, static_cast<int32_t>(64 * w) + __builtin_ctzll(v)));
   } else if (split_origins.size() > 1) {
-    std::sort(split_origins.begin(), split_origins.end(),
-              [&s](int32_t x, int32_t y) { return s.start[x] < s.start[y]; });
+    // By start, through keys start:id (the starts differ).
+    origin_keys.clear();
+    for (int32_t org : split_origins)
+      origin_keys.push_back(static_cast<uint64_t>(s.start[org]) << 32 | static_cast<uint32_t>(org));
+    std::sort(origin_keys.begin(), origin_keys.end());
+    for (std::size_t i = 0; i < origin_keys.size(); ++i)
+      split_origins[i] = static_cast<int32_t>(origin_keys[i] & 0xffffffffu);
   }
   // One walk over an origin's pieces lists them all; the largest left out
   // comes off the list after.
@@ -895,6 +909,7 @@ void live_load(const opart& C, const opart& R) {
 
 // An element stands between its cell's start and the next start: the starts
 // up to its position are those up to its cell's start.
+KODRA_POPCOUNT_CLONES
 int32_t live_cell_index(live_side& s, int32_t e) {
   if (!s.word_tree_kept) {
     live_start_prefix(s);
@@ -906,11 +921,8 @@ int32_t live_cell_index(live_side& s, int32_t e) {
 
 namespace {
 
-// prefix[w] := the bits set in bits[0 .. w - 1], for w < n. The processor's
-// population count where it has one.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
+// prefix[w] := the bits set in bits[0 .. w - 1], for w < n.
+KODRA_POPCOUNT_CLONES
 void word_prefix(const uint64_t* bits, int32_t n, int32_t* prefix) {
   int32_t r = 0;
   for (int32_t w = 0; w < n; ++w) {
@@ -930,6 +942,7 @@ void live_start_prefix(live_side& s) {
   s.prefix_mark = s.prefix_low = trail_top;
 }
 
+KODRA_POPCOUNT_CLONES
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k) {
   int64_t sum = 0;
   if (!s.word_tree_kept) {

@@ -75,6 +75,16 @@ int32_t live_cell_index(live_side& s, int32_t e);
 // The sum of the cell indices of the elements e[0 .. k - 1].
 int64_t live_cell_index_sum(live_side& s, const int32_t* e, int32_t k);
 
+// Marks a function whose population counts (live_popcount, whose pattern
+// the compiler knows, or __builtin_popcountll) should use the processor's
+// instruction where it has one: a second copy of the function is built for
+// it and chosen when the program is loaded.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KODRA_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define KODRA_POPCOUNT_CLONES
+#endif
+
 // Bits set in x, branch-free (no processor instruction is assumed).
 inline int32_t live_popcount(uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ull);

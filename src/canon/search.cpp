@@ -863,6 +863,7 @@ void invariant_setup() {
 std::vector<int32_t> level_cells;  // by level: cell index of its path column
 
 // node_invariant on the live partitions of level L, with c at path level L.
+KODRA_POPCOUNT_CLONES
 int32_t live_node_invariant(int32_t L, int32_t c) {
   if (incremental) {
     level_state& lv = levels[L];
@@ -932,6 +933,10 @@ int64_t pos_token = 0;
 inline int32_t live_col_position(int32_t c) { return live_cols.pos[c]; }
 
 void live_leaf_rows() {
+  if (live_rows.ncells == live_rows.N) {  // discrete, as at most leaves
+    std::copy(live_rows.lab.begin() + 1, live_rows.lab.begin() + 1 + live_rows.N, leaf_rows.begin() + 1);
+    return;
+  }
   for (int32_t p = 1; p <= live_rows.N;) {
     const int32_t id = live_cell_at(live_rows, p);
     live_cell_sorted(live_rows, id, leaf_rows.data() + p);
@@ -1063,7 +1068,11 @@ int rows_compare_whole(const stored_leaf& leaf, int32_t i) {
 // carry the live leaf onto the stored one).
 // Marks of the last comparison: the rows that meet a moved column, the
 // moved columns, and the stored leaf's position of each moved column.
-std::vector<int64_t> row_touch, col_moved;
+std::vector<int64_t> row_touch;
+// With discrete rows (the live leaf's row at position i is live_rows.lab[i]):
+// a bit per row position instead of row_touch, read in order. The moved
+// columns: a bit per column.
+std::vector<uint64_t> touch_bits, moved_bits;
 std::vector<int32_t> stored_at, moved_x, moved_y;
 int64_t touch_token = 0;
 
@@ -1084,18 +1093,30 @@ int live_leaf_compare(stored_leaf& leaf) {
   // A row at the same position in both leaves that meets no moved column is
   // the same row in both.
   ++touch_token;
+  const bool discrete_rows = live_rows.ncells == live_rows.N;
+  if (discrete_rows) touch_bits.assign(static_cast<std::size_t>(m >> 6) + 1, 0);
+  moved_bits.assign(static_cast<std::size_t>(mat.n >> 6) + 1, 0);
+  const int32_t* row_pos = live_rows.pos.data();
   for (int32_t k = 0; k < nmoved; ++k) {
     const int32_t c = live_cols.lab[moved[k]];
-    col_moved[static_cast<std::size_t>(c)] = touch_token;
+    moved_bits[static_cast<std::size_t>(c) >> 6] |= uint64_t{1} << (c & 63);
     stored_at[static_cast<std::size_t>(other[moved[k]])] = moved[k];
-    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e)
-      row_touch[static_cast<std::size_t>(incidence_col_rows[e])] = touch_token;
+    for (int32_t e = incidence_col_start[c]; e < incidence_col_start[c + 1]; ++e) {
+      const int32_t r = incidence_col_rows[e];
+      if (discrete_rows) {
+        touch_bits[static_cast<std::size_t>(row_pos[r]) >> 6] |= uint64_t{1} << (row_pos[r] & 63);
+      } else {
+        row_touch[static_cast<std::size_t>(r)] = touch_token;
+      }
+    }
   }
   for (int32_t i = 1; i <= m; ++i) {
     const int32_t r = leaf_rows[i];
-    const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
     if (r == leaf.rows->elements[i]) {
-      if (row_touch[static_cast<std::size_t>(r)] != touch_token) continue;
+      if (discrete_rows ? ((touch_bits[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1) == 0
+                        : row_touch[static_cast<std::size_t>(r)] != touch_token)
+        continue;
+      const int32_t b = incidence_row_start[r], e = incidence_row_start[r + 1];
       if (!sparse && nmoved <= e - b) {
         const uint8_t* row = mat.a[r];
         for (int32_t k = 0; k < nmoved; ++k) {
@@ -1113,7 +1134,7 @@ int live_leaf_compare(stored_leaf& leaf) {
         moved_y.clear();
         for (int32_t k = b; k < e; ++k) {
           const int32_t c = incidence_row_cols[k];
-          if (col_moved[static_cast<std::size_t>(c)] != touch_token) continue;
+          if (((moved_bits[static_cast<std::size_t>(c) >> 6] >> (c & 63)) & 1) == 0) continue;
           moved_x.push_back(live_col_position(c));
           moved_y.push_back(stored_at[static_cast<std::size_t>(c)]);
         }
@@ -1201,7 +1222,6 @@ void search_setup(int mode) {
   leaf_moved.resize(static_cast<std::size_t>(n) + 1);
   // The marks compare with a token that only grows: they need no clearing.
   if (row_touch.size() < static_cast<std::size_t>(m) + 1) row_touch.resize(static_cast<std::size_t>(m) + 1, 0);
-  if (col_moved.size() < static_cast<std::size_t>(n) + 1) col_moved.resize(static_cast<std::size_t>(n) + 1, 0);
   if (stored_at.size() < static_cast<std::size_t>(n) + 1) stored_at.resize(static_cast<std::size_t>(n) + 1, 0);
   best_leaf.cols = &canon_cols;
   best_leaf.rows = &canon_rows;

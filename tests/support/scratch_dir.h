@@ -10,9 +10,13 @@
 namespace kodra {
 
 // A temporary folder made the current one, and the folder that was current.
+// The folders are made inside one folder per program run (`root`, owned by
+// the outermost scratch folder and named in the environment), so that those
+// of a death-test child, which ends without leaving them, go with it.
 struct scratch_dir {
   std::string path;
   std::string home;
+  std::string root;  // set when this folder owns the run's folder
 };
 
 // Creates a fresh temporary folder and makes it the current one.
