@@ -879,8 +879,13 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
   }
   // The sum term by term over the path keys (c is path.a[L], in force).
   level_cells.resize(static_cast<std::size_t>(L) + 1);
-  for (int32_t i = 1; i <= L; ++i)
-    level_cells[static_cast<std::size_t>(i)] = live_cell_index(live_cols, i == L ? c : path.a[i]);
+  const bool cols_by_prefix = !live_cols.word_tree_kept;
+  if (cols_by_prefix) live_start_prefix(live_cols);
+  for (int32_t i = 1; i <= L; ++i) {
+    const int32_t x = i == L ? c : path.a[i];
+    level_cells[static_cast<std::size_t>(i)] =
+        cols_by_prefix ? live_cell_index_in(live_cols, x) : live_cell_index(live_cols, x);
+  }
   // Many keys: the starts before each word of the rows' once, then each
   // index in a few operations.
   const bool by_prefix =
