@@ -38,7 +38,7 @@ std::size_t refine_from = 0;  // the first entry of the last individualisation
 //
 // Going back to a node whose children split much, a copy of the node's cells
 // (the cell of every element, start and size of every cell, the singleton
-// marks) costs less than undoing the splits one by one. A node gets its copy
+// bits; no touch marks, which are only compared with newer tokens) costs less than undoing the splits one by one. A node gets its copy
 // the first time the search comes back to it over many splits; the copy
 // serves while the trail below it stands. The elements inside a cell stay in
 // the order the child left them (it carries no meaning).
@@ -247,15 +247,9 @@ inline void unmark_single(pass_scratch& sc, int32_t e) {
 
 inline bool is_single(const uint64_t* single, int32_t e) { return (single[e >> 6] >> (e & 63)) & 1; }
 
-// A fresh touch token; on wrap-around every mark is cleared first, and the
-// copies of nodes, whose marks are older tokens that a later one could
-// equal, are dropped (going back then undoes split by split).
+// A fresh touch token; on wrap-around every mark is cleared first.
 inline void next_token(uint32_t& t, pass_scratch& a, pass_scratch& b, bool steps) {
   if (++t != kTokenWrap) return;
-  if (!steps) {
-    snaps.clear();
-    snap_pool.clear();
-  }
   for (pass_scratch* sc : {&a, &b}) {
     if (steps) {
       for (pass_scratch::step_mark& x : sc->origin) x.step = 0;
@@ -987,16 +981,15 @@ std::size_t single_words(const pass_scratch& sc) { return 2 * sc.single.size(); 
 void save_side(const live_side& s, const pass_scratch& sc) {
   const std::size_t n = static_cast<std::size_t>(s.N), f = static_cast<std::size_t>(s.free_id - 1);
   const std::size_t at = snap_pool.size(), b = single_words(sc);
-  snap_pool.resize(at + 3 + 3 * n + 2 * f + b);
+  snap_pool.resize(at + 3 + n + 2 * f + b);
   int32_t* w = snap_pool.data() + at;
   w[0] = s.ncells;
   w[1] = s.nonsingle;
   w[2] = s.free_id;
   std::copy(s.cell_of.begin() + 1, s.cell_of.begin() + 1 + static_cast<std::ptrdiff_t>(n), w + 3);
-  std::memcpy(w + 3 + n, sc.elem.data() + 1, n * sizeof(elem_touch));
-  std::copy(s.start.begin() + 1, s.start.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n);
-  std::copy(s.size.begin() + 1, s.size.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + 3 * n + f);
-  std::memcpy(w + 3 + 3 * n + 2 * f, sc.single.data(), b * sizeof(int32_t));
+  std::copy(s.start.begin() + 1, s.start.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + n);
+  std::copy(s.size.begin() + 1, s.size.begin() + 1 + static_cast<std::ptrdiff_t>(f), w + 3 + n + f);
+  std::memcpy(w + 3 + n + 2 * f, sc.single.data(), b * sizeof(int32_t));
 }
 
 const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
@@ -1006,13 +999,12 @@ const int32_t* restore_side(live_side& s, pass_scratch& sc, const int32_t* w) {
   s.free_id = w[2];
   const std::size_t f = static_cast<std::size_t>(s.free_id - 1);
   std::copy(w + 3, w + 3 + n, s.cell_of.begin() + 1);
-  std::memcpy(sc.elem.data() + 1, w + 3 + n, n * sizeof(elem_touch));
-  std::copy(w + 3 + 3 * n, w + 3 + 3 * n + f, s.start.begin() + 1);
-  std::copy(w + 3 + 3 * n + f, w + 3 + 3 * n + 2 * f, s.size.begin() + 1);
+  std::copy(w + 3 + n, w + 3 + n + f, s.start.begin() + 1);
+  std::copy(w + 3 + n + f, w + 3 + n + 2 * f, s.size.begin() + 1);
   const std::size_t b = single_words(sc);
-  std::memcpy(sc.single.data(), w + 3 + 3 * n + 2 * f, b * sizeof(int32_t));
+  std::memcpy(sc.single.data(), w + 3 + n + 2 * f, b * sizeof(int32_t));
   ++s.version;
-  return w + 3 + 3 * n + 2 * f + b;
+  return w + 3 + n + 2 * f + b;
 }
 
 // The splits of trail entries mark .. trail_top - 1 leave the trees, last
@@ -1059,7 +1051,7 @@ void live_undo(int64_t target) {
   applied_cols = std::min(applied_cols, trail_top);
   applied_rows = std::min(applied_rows, trail_top);
   if (entries >= copy_worth() && (snaps.empty() || snaps.back().mark < mark) &&
-      snap_pool.size() + 6 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 + single_words(sc_cols) +
+      snap_pool.size() + 3 * static_cast<std::size_t>(live_cols.N + live_rows.N) + 6 + single_words(sc_cols) +
               single_words(sc_rows) <=
           snap_limit) {
     snaps.push_back({mark, snap_pool.size()});

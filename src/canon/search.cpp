@@ -877,20 +877,14 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
     cand_rs = row_cells_of(c);
     return reduce(lv.prefix + cand_ci * reduce(cand_rs));
   }
-  // The sum term by term over the path keys (c is path.a[L], in force).
+  // The sum term by term over the path keys (c is path.a[L], in force). The
+  // sides' word trees are dropped (invariant_setup): every cell index comes
+  // through the sides' prefixes, made once per node.
+  live_start_prefix(live_cols);
+  live_start_prefix(live_rows);
   level_cells.resize(static_cast<std::size_t>(L) + 1);
-  const bool cols_by_prefix = !live_cols.word_tree_kept;
-  if (cols_by_prefix) live_start_prefix(live_cols);
-  for (int32_t i = 1; i <= L; ++i) {
-    const int32_t x = i == L ? c : path.a[i];
-    level_cells[static_cast<std::size_t>(i)] =
-        cols_by_prefix ? live_cell_index_in(live_cols, x) : live_cell_index(live_cols, x);
-  }
-  // Many keys: the starts before each word of the rows' once, then each
-  // index in a few operations.
-  const bool by_prefix =
-      !live_rows.word_tree_kept || path_keys.size() >= static_cast<std::size_t>(live_rows.nwords) / 4;
-  if (by_prefix) live_start_prefix(live_rows);
+  for (int32_t i = 1; i <= L; ++i)
+    level_cells[static_cast<std::size_t>(i)] = live_cell_index_in(live_cols, i == L ? c : path.a[i]);
   // The keys of a row stand together: the row's cell index multiplies the
   // sum of their levels' column cell indices (all terms are non-negative,
   // so the residue is that of the sum of the products).
@@ -898,7 +892,7 @@ int32_t live_node_invariant(int32_t L, int32_t c) {
   int32_t last_row = 0;
   auto row_done = [&]() {
     if (last_row == 0) return;
-    const int64_t rc = by_prefix ? live_cell_index_in(live_rows, last_row) : live_cell_index(live_rows, last_row);
+    const int64_t rc = live_cell_index_in(live_rows, last_row);
     v += cols % kMod * rc;
     if (v >= (int64_t{1} << 62)) v %= kMod;  // far from overflow: a term is below 2^46
   };

@@ -223,11 +223,13 @@ TEST(LiveCells, IndicesThroughTheWordPrefixesAgree) {
 }
 
 TEST(LiveCells, PassTokensWrappingRoundKeepTheRefinement) {
-  // A node's copy holds the marks of the passes before it. The child of the
-  // root is refined and the way back keeps a copy of the root, with marks of
-  // the first tokens; with the tokens near the end, the child is refined once
-  // more, round the wrap-round; from there the tokens go on through those of
-  // the copy's marks while the child is refined again and again.
+  // Marks are tokens compared for equality: at the wrap-round every mark is
+  // cleared, and nothing may bring an old token back (the way back restores
+  // the root from a copy, which holds no marks). The child of the root is
+  // refined and undone with the first tokens; with the tokens near the end,
+  // it is refined once more, round the wrap-round, and then again and again
+  // through the tokens the first passes used, the root restored from its
+  // copy each time.
   // Every column twice: one cell per side at the root, and the child keeps
   // most columns in pairs (cells of two whose marks outlive the undo).
   Matrix M = kodra_test::random_regular_bipartite(40, 3, 4);
